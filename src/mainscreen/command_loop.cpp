@@ -30,6 +30,12 @@ void BeepAndPause() {
     ui::ShortPause();
 }
 
+// Controls that step through values go on stepping, one step a pause, while the button is held.
+void StepAndPause() {
+    ui::RepeatWhileHeld();
+    BeepAndPause();
+}
+
 void SetStandardAxialRatio() {
     if (core::IsValidPhase(state.phase)) state.axialRatio = core::DefaultAxialRatio[state.phase];
 }
@@ -50,7 +56,7 @@ void CycleQ(int k) {
     for (int i = 1; i <= 9; ++i)
         if (core::IsValidQ(state.vectors[i].q)) state.qLabels[i] = core::QLabelTable[state.vectors[i].q];
     RedrawVectorGrid();
-    BeepAndPause();
+    StepAndPause();
 }
 
 void CycleP(int k) {
@@ -59,7 +65,7 @@ void CycleP(int k) {
     p = p >= 4 * state.phase ? 1 : p + 1;
     for (int i = 1; i <= 9; ++i) state.pLabels[i] = ui::IntToText(state.vectors[i].p);
     RedrawVectorGrid();
-    BeepAndPause();
+    StepAndPause();
 }
 
 void Carry(CommandId code) {
@@ -80,7 +86,7 @@ void Carry(CommandId code) {
             state.phase = state.phase >= 8 ? 1 : static_cast<std::int16_t>(state.phase + 1);
             SetStandardAxialRatio();
             RedrawParameterPanel();
-            BeepAndPause();
+            StepAndPause();
             break;
         case CmdEditAxialRatio: {
             float value = state.axialRatio;
@@ -106,7 +112,7 @@ void Carry(CommandId code) {
             for (int i = 1; i <= 10; ++i)
                 state.vectorColours[i] = state.monochrome ? 0 : core::DefaultColours[i];
             RedrawColourSwatches();
-            BeepAndPause();
+            StepAndPause();
             break;
         case CmdTitleScreen:
             screens::DrawTitleScreen();

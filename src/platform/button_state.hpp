@@ -1,5 +1,6 @@
-// The buttons as both backends keep them: held now, pressed since the last poll that took the press
-// latch, and counted presses with the position of the last one, per button.
+// The buttons as the backends keep them: held now, pressed since the last poll that took the press
+// latch, settled (acted on, so reported as up until let go), and counted presses with the position
+// of the last one, per button.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@ namespace platform {
 struct ButtonState {
     unsigned held = 0;     // buttons down now
     unsigned latched = 0;  // pressed since the last poll that took the latch
+    unsigned settled = 0;  // held, but its press has been acted on already
     std::array<unsigned, 3> pressCount{};
     std::array<int, 3> pressX{};
     std::array<int, 3> pressY{};
@@ -25,15 +27,26 @@ struct ButtonState {
         pressY[button] = y;
     }
 
-    void Release(int button) { held &= ~(1u << button); }
+    void Release(int button) {
+        held &= ~(1u << button);
+        settled &= ~(1u << button);
+    }
 
-    // A press since the last latch-taking poll shows as down to that poll, however short it was.
+    // A press since the last latch-taking poll shows as down to that poll, however short it was;
+    // a settled button shows as up.
     MouseSample Sample(int x, int y, bool takeLatch) {
-        if (!takeLatch) return {x, y, held};
-        const MouseSample sample{x, y, held | latched};
+        if (!takeLatch) return {x, y, held & ~settled};
+        const MouseSample sample{x, y, (held | latched) & ~settled};
         latched = 0;
         return sample;
     }
+
+    void Settle(unsigned mask) {
+        settled |= mask & held;
+        latched &= ~mask;
+    }
+
+    void Unsettle() { settled = 0; }
 
     unsigned TakePresses(int button, int& x, int& y) {
         if (button < 0 || button > 2) return 0;

@@ -96,6 +96,12 @@ MouseSample PeekMouse();
 // counts what the polls so far have gathered, so call PollMouse first for fresh news.
 unsigned TakeButtonPresses(int button, int& x, int& y);
 
+// The buttons of `mask` that are held now read as up (to PollMouse and PeekMouse) until they are
+// let go: a press that has been acted on must not act again on what the next screen shows there.
+void SettleButtons(unsigned mask);
+// Settled buttons that are still held read as down again: a control that steps while it is held.
+void RepeatHeldButtons();
+
 // Moves the host pointer (screen pixels).
 void WarpMouse(int x, int y);
 
@@ -103,6 +109,8 @@ void WarpMouse(int x, int y);
 
 // True when a character is waiting; polls events. The character stays waiting.
 bool KeyWaiting();
+// Polls, then drops every character waiting: what was typed before a dialog opened is not for it.
+void DiscardKeys();
 // The next waiting character as a code page 437 code (Enter 13, Backspace 8, Escape 27). Waits for
 // one. Keys that give no character (arrows, function keys) deliver nothing.
 int ReadKey();

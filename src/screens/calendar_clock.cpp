@@ -157,6 +157,7 @@ void BuildScreen(ClockState& state, bool firstBuild) {
 
 void ShowCalendarClock() {
     ClockState state;
+    platform::DiscardKeys();  // the clock closes on a key: only on one typed while it shows
     BuildScreen(state, true);
     for (;;) {
         if (platform::Now().day != state.today) BuildScreen(state, false);

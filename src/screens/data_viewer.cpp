@@ -150,18 +150,6 @@ void DrawPage(Viewer& viewer) {
     }
 }
 
-// A click that ends an edit is still held when the editor returns; without this wait it would
-// open the next edit on the line under the pointer at once.
-void WaitForRelease() {
-    for (;;) {
-        int buttons = 0;
-        int x = 0;
-        int y = 0;
-        ui::ReadPointer(buttons, x, y);
-        if (buttons == 0) return;
-    }
-}
-
 // Edits the row under screen position y; true when the working copy was changed.
 bool EditRow(Viewer& viewer, int y) {
     const int row = (y - 55) / 10 + 1;
@@ -184,7 +172,6 @@ bool EditRow(Viewer& viewer, int y) {
     ui::SetColor(viewer.textColour);
     ui::OutTextXY(30, textY, edited);
     ui::ShowPointer();
-    WaitForRelease();
 
     if (edited == unedited) return false;
     ui::CloseTextFile(viewer.workingCopy);
@@ -232,6 +219,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         if (viewer.page > 1) {
             --viewer.page;
             viewer.pauseAfterDraw = true;
+            ui::RepeatWhileHeld();
             return Outcome::Redraw;
         }
         viewer.offset = 0;
@@ -240,6 +228,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         if (viewer.page < viewer.pages) {
             ++viewer.page;
             viewer.pauseAfterDraw = true;
+            ui::RepeatWhileHeld();
             return Outcome::Redraw;
         }
         viewer.offset = 0;
@@ -265,6 +254,13 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
     return Outcome::Nothing;
 }
 
+// A line arrow moves one line a press, and one more a pause while it is held.
+Outcome StepOneLine(Viewer& viewer) {
+    viewer.pauseAfterDraw = true;
+    ui::RepeatWhileHeld();
+    return Outcome::Redraw;
+}
+
 // Swatches, text rows and the line arrows.
 Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
     if (ui::PointInBox(x, y, 617, 50, 624, 380)) {
@@ -281,7 +277,7 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
                 --viewer.page;
                 viewer.offset = 0;
             }
-            return Outcome::Redraw;
+            return StepOneLine(viewer);
         }
     } else if (ui::PointInBox(x, y, 590, 434, 623, 461)) {
         if (viewer.page < viewer.pages) {
@@ -290,7 +286,7 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
                 ++viewer.page;
                 viewer.offset = 0;
             }
-            return Outcome::Redraw;
+            return StepOneLine(viewer);
         }
     }
     return Outcome::Nothing;

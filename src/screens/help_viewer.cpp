@@ -150,6 +150,7 @@ void ShowHelp(const std::string& name) {
                 if (page > 1) {
                     --page;
                     turned = pauseAfterDraw = true;
+                    ui::RepeatWhileHeld();
                 } else {
                     ui::Beep();
                 }
@@ -157,6 +158,7 @@ void ShowHelp(const std::string& name) {
                 if (page < pageCount) {
                     ++page;
                     turned = pauseAfterDraw = true;
+                    ui::RepeatWhileHeld();
                 } else {
                     ui::Beep();
                 }

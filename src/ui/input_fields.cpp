@@ -44,6 +44,7 @@ std::string_view NumberBody(const std::string& text, bool& negative) {
 
 // Draws the dialog panel, runs the entry loop and puts the screen back; returns what was typed.
 std::string RunDialog(const std::string& prompt, const std::string& allowed) {
+    platform::DiscardKeys();  // typed before the dialog was there: not an answer to it
     HidePointer();
     SaveRegion(115, 215, 525, 265, DialogSlot);
     DrawDialogPanel(120, 220, 400, 40, LightMagenta);
@@ -148,6 +149,7 @@ void AskInteger(const std::string& prompt, std::int16_t defaultValue, std::int16
 
 void EditLine(const std::string& initialText, std::string& result, int x, int y, int colour) {
     std::string text = initialText;
+    platform::DiscardKeys();
     SetFillStyle(SolidFill, Black);
     ShortPause();
     int ch = 0;

@@ -23,6 +23,7 @@ void DrawMessageBox(const std::string& message, int slot) {
 }  // namespace
 
 void ShowNoticeAndWait(const std::string& message) {
+    platform::DiscardKeys();  // a key typed before the notice must not close it unread
     DrawMessageBox(message, NoticeSlot);
     ShortPause();
     // The key that ends the wait is left waiting for the next keyboard read.

@@ -227,6 +227,9 @@ void ReadButtonPress(int& status, int& count, int& x, int& y) {
     const int button = status;
     const platform::MouseSample sample = platform::PollMouse();
     status = static_cast<int>(sample.buttons);
+    // Each press is reported once: whatever acts on it (a command, or the closing of a dialog)
+    // must not see it again, and neither must the screen that comes next, until it is let go.
+    platform::SettleButtons(sample.buttons);
     count = 0;
     x = y = 0;
     if (button >= 0 && button <= 2) {
@@ -303,6 +306,10 @@ void WaitClick(int& x, int& y, int& buttons) {
     int ignored = 0;
     ReadPointer(ignored, x, y);
     buttons = mask;
+}
+
+void RepeatWhileHeld() {
+    if (MousePresent) platform::RepeatHeldButtons();
 }
 
 bool PointInBox(int x, int y, int x1, int y1, int x2, int y2) {

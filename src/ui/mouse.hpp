@@ -12,7 +12,9 @@ void ShowPointer();
 void HidePointer();
 void ReadPointer(int& buttons, int& x, int& y);
 void SetPointerPosition(int x, int y);
-// status: on entry the button number (0 left, 1 right); on return the mask of all buttons.
+// status: on entry the button number (0 left, 1 right); on return the mask of the buttons down
+// whose press has not been reported yet. A press is reported once: a button still held after it
+// was reported reads as up until it is let go and pressed again, or until RepeatWhileHeld.
 void ReadButtonPress(int& status, int& count, int& x, int& y);
 void SetPointerRangeX(int min, int max);
 void SetPointerRangeY(int min, int max);
@@ -21,6 +23,9 @@ void SetMouseRange(int xmin, int xmax, int ymin, int ymax);
 void ResetMouseRange();
 // Waits until a button is down; the position is read after the wait. buttons: 1 left, 2 right, 3 both.
 void WaitClick(int& x, int& y, int& buttons);
+// For a control that steps while held: the buttons still down are reported again by the next read.
+// Its caller pauses 400 ms first, which sets the rate of the repeat.
+void RepeatWhileHeld();
 bool PointInBox(int x, int y, int x1, int y1, int x2, int y2);
 void PrepareMouseForHercules(int driver, int page);
 

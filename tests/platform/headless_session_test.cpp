@@ -43,6 +43,7 @@ Outcome RunClickProgram(const std::string& screenshot) {
         ui::SetFillStyle(ui::SolidFill, buttons == 2 ? ui::LightMagenta : ui::Yellow);
         ui::Bar(x - 2, y - 2, x + 2, y + 2);
         ui::ShowPointer();
+        ui::RepeatWhileHeld();  // a square a pause while the button is held
         ui::Beep();
         ui::ShortPause();
     }

@@ -132,23 +132,49 @@ TEST_F(Mouse, WaitClickDoesNotEndOnEnter) {
     EXPECT_EQ(platform::ReadKey(), 13);
 }
 
-TEST_F(Mouse, HeldButtonKeepsEndingTheWait) {
-    // A command loop with its 400 ms pause repeats the command while the button is held.
-    headless::Script().Move(10, 10).Press(Left).Hold(1000).Release(Left);
-    int clicks = 0;
-    for (;;) {
-        int x = 0;
-        int y = 0;
-        int buttons = 0;
-        try {
-            ui::WaitClick(x, y, buttons);
-        } catch (const headless::ScriptExhausted&) {
-            break;
+TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
+    // A command loop with its 400 ms pause: a held button acts once, or once a pause for a control
+    // that steps while held.
+    for (const bool repeats : {false, true}) {
+        headless::Reset();
+        ui::InitMouse();
+        headless::Script().Move(10, 10).Press(Left).Hold(1000).Release(Left);
+        int clicks = 0;
+        for (;;) {
+            int x = 0;
+            int y = 0;
+            int buttons = 0;
+            try {
+                ui::WaitClick(x, y, buttons);
+            } catch (const headless::ScriptExhausted&) {
+                break;
+            }
+            ++clicks;
+            if (repeats) ui::RepeatWhileHeld();
+            platform::Delay(400);
         }
-        ++clicks;
-        platform::Delay(400);
+        EXPECT_EQ(clicks, repeats ? 3 : 1) << repeats;
     }
-    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(Mouse, AReportedPressIsNotReportedAgainUntilLetGo) {
+    // Press, report, hold: the next reads see nothing; let go and press again: reported again.
+    headless::Script().Move(10, 10).Press(Left).Hold(300).Release(Left).Hold(0).Press(Left);
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+    ui::WaitClick(x, y, buttons);
+    EXPECT_EQ(buttons, 1);
+    int status = 0;
+    int count = 0;
+    ui::ReadButtonPress(status, count, x, y);
+    EXPECT_EQ(status, 0) << "still held, but acted on";
+    ui::ReadPointer(status, x, y);
+    EXPECT_EQ(status, 0);
+    const std::uint32_t start = platform::Milliseconds();
+    ui::WaitClick(x, y, buttons);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_GE(platform::Milliseconds() - start, 250u) << "only the second press ends the wait";
 }
 
 TEST_F(Mouse, WaitAfterTheScriptEndsThrows) {
@@ -182,7 +208,7 @@ TEST_F(Mouse, ReadButtonPressCountsPressesAndKeepsTheLastPosition) {
 
     status = 1;  // right
     ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 0) << "left is still down, but its press was reported";
     EXPECT_EQ(count, 1);
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 60);

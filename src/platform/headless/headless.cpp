@@ -248,7 +248,15 @@ MouseSample PollMouse(bool takeLatch) {
 }
 
 MouseSample PeekMouse() {
-    return {state.hostX, state.hostY, state.buttons.held};
+    return {state.hostX, state.hostY, state.buttons.held & ~state.buttons.settled};
+}
+
+void SettleButtons(unsigned mask) {
+    state.buttons.Settle(mask);
+}
+
+void RepeatHeldButtons() {
+    state.buttons.Unsettle();
 }
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {
@@ -257,6 +265,12 @@ unsigned TakeButtonPresses(int button, int& x, int& y) {
 
 void WarpMouse(int x, int y) {
     MoveHost(x, y);
+}
+
+// Without a poll: the script's next step is the user's next action, which comes after the dialog
+// has opened; only what is in the buffer now was typed before.
+void DiscardKeys() {
+    state.keys.clear();
 }
 
 bool KeyWaiting() {

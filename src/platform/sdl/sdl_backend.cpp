@@ -448,7 +448,15 @@ MouseSample PollMouse(bool takeLatch) {
 }
 
 MouseSample PeekMouse() {
-    return {state.hostX, state.hostY, state.buttons.held};
+    return {state.hostX, state.hostY, state.buttons.held & ~state.buttons.settled};
+}
+
+void SettleButtons(unsigned mask) {
+    state.buttons.Settle(mask);
+}
+
+void RepeatHeldButtons() {
+    state.buttons.Unsettle();
 }
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {
@@ -464,6 +472,11 @@ void WarpMouse(int x, int y) {
     SDL_RenderLogicalToWindow(state.renderer, float(state.hostX) + 0.5f, float(state.hostY) + 0.5f, &windowX,
                               &windowY);
     SDL_WarpMouseInWindow(state.window, windowX, windowY);
+}
+
+void DiscardKeys() {
+    WaitAndPresent(0);
+    state.keys.clear();
 }
 
 bool KeyWaiting() {

@@ -1,0 +1,221 @@
+// Clicks as hands make them: the button stays down 100 or 300 ms while the program has long since
+// acted on the press. Each press must act once, on the control under it and on nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "core/indexing_state.hpp"
+#include "mainscreen/command_loop.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/platform.hpp"
+#include "screens/data_viewer.hpp"
+#include "screens/screen_test_support.hpp"
+#include "support/session.hpp"
+#include "support/work_dir.hpp"
+#include "ui/graphics.hpp"
+#include "ui/input_fields.hpp"
+#include "ui/messages.hpp"
+#include "ui/mouse.hpp"
+
+namespace {
+
+using core::state;
+using headless::Script;
+using testsupport::RunCommands;
+using testsupport::StartMainScreen;
+using testsupport::WorkDir;
+
+constexpr unsigned HandHolds[] = {100, 300};
+
+// A press held for `ms`, then the user's usual think time before the next step.
+void HeldClick(int x, int y, unsigned ms, headless::Button button = headless::Left) {
+    Script().Move(x, y).Press(button).Hold(ms).Release(button);
+}
+
+int Beeps() {
+    int n = 0;
+    for (const auto& event : headless::SoundLog()) n += event.frequencyHz == 5000;
+    return n;
+}
+
+// Every regular file under the work directory with its content.
+std::map<std::string, std::string> Files(const WorkDir& work) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.root)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        files[std::filesystem::relative(entry.path(), work.root).string()] = content.str();
+    }
+    return files;
+}
+
+struct SessionOutcome {
+    screentest::Screen screen;
+    std::map<std::string, std::string> files;
+    std::string paramFileName;
+    int beeps = 0;
+};
+
+// Screen points of the load button and of a picker cell (column 1..4, row 1..).
+constexpr int LoadX = 60, LoadY = 125;
+int PickX(int column, int offset) {
+    return 40 + 150 * (column - 1) + offset;
+}
+int PickY(int row) {
+    return 95 + 10 * row;
+}
+
+// 72 parameter files besides pelor.inp: 19 rows in the picker, reaching down over the Q and P boxes.
+void AddParameterFiles(const WorkDir& work) {
+    const std::string content = work.Read("INPUT/pelor.inp");
+    for (int i = 0; i < 72; ++i) {
+        std::string name = "F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".inp";
+        work.Write("INPUT/" + name, content);
+    }
+}
+
+SessionOutcome PickThroughLoadButton(unsigned hold, int column, int offset, int row,
+                                     headless::Button button) {
+    WorkDir work;
+    StartMainScreen();
+    AddParameterFiles(work);
+    if (hold == 0) {
+        Script().Click(LoadX, LoadY).Click(PickX(column, offset), PickY(row), button);
+    } else {
+        HeldClick(LoadX, LoadY, hold);
+        HeldClick(PickX(column, offset), PickY(row), hold, button);
+    }
+    RunCommands();
+    return {screentest::CopyScreen(), Files(work), state.paramFileName, Beeps()};
+}
+
+TEST(HeldClick, APickInTheLoadPickerActsOnNothingBehindIt) {
+    struct Case {
+        int column;
+        int offset;  // pixels into the column
+        int row;
+        const char* behind;  // the main-screen control under the name
+    };
+    const Case cases[] = {
+        {1, 20, 1, "view *.dat"},   {1, 20, 3, "load *.inp"},   {1, 20, 5, "save *.inp"},
+        {1, 20, 10, "phase"},       {1, 20, 12, "c/a"},         {1, 20, 14, "nVect"},
+        {1, 10, 18, "Q of V1"},     {1, 40, 18, "P of V1"},     {1, 60, 17, "monochrome dot"},
+        {2, 60, 4, "drawing area"}, {3, 60, 8, "drawing area"}, {4, 100, 2, "beside the drawing area"},
+    };
+    for (const Case& c : cases) {
+        for (const headless::Button button : {headless::Left, headless::Right}) {
+            const SessionOutcome quick = PickThroughLoadButton(0, c.column, c.offset, c.row, button);
+            for (const unsigned hold : HandHolds) {
+                SCOPED_TRACE(std::string(c.behind) + ", held " + std::to_string(hold) + " ms, " +
+                             (button == headless::Left ? "left" : "right"));
+                SessionOutcome held;
+                ASSERT_NO_THROW(held = PickThroughLoadButton(hold, c.column, c.offset, c.row, button));
+                EXPECT_NE(held.paramFileName, "pelor.inp") << "a file was picked";
+                EXPECT_EQ(held.paramFileName, quick.paramFileName);
+                EXPECT_EQ(held.files, quick.files) << "no file written or left behind";
+                EXPECT_TRUE(held.screen == quick.screen) << "the screen as after a quick click";
+                EXPECT_EQ(held.beeps, quick.beeps);
+            }
+        }
+    }
+}
+
+TEST(HeldClick, ExecuteRunsOncePerPressAndSteppingControlsRepeatWhileHeld) {
+    struct Case {
+        const char* control;
+        int x, y;
+        unsigned hold;
+        int actions;  // runs, or steps of the phase
+    };
+    const Case cases[] = {
+        {"execute", 60, 460, 100, 1}, {"execute", 60, 460, 300, 1}, {"execute", 60, 460, 1000, 1},
+        {"phase", 60, 190, 100, 1},   {"phase", 60, 190, 300, 1},   {"phase", 60, 190, 1000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " held " + std::to_string(c.hold) + " ms");
+        WorkDir work;
+        StartMainScreen();
+        const int phase = state.phase;
+        const int beeps = Beeps();
+        HeldClick(c.x, c.y, c.hold);
+        RunCommands();
+        if (std::string(c.control) == "phase") {
+            EXPECT_EQ(state.phase, phase + c.actions);
+        }
+        EXPECT_EQ(Beeps() - beeps, c.actions) << "a run and a step each end with one beep";
+    }
+}
+
+TEST(HeldClick, ViewAndOpenFileStartNoLineEdit) {
+    constexpr int ViewX = 60, ViewY = 105;
+    constexpr int OpenX = 415, OpenY = 450, SaveX = 530, SaveY = 450, QuitX = 545, QuitY = 425;
+    for (const unsigned hold : HandHolds) {
+        SCOPED_TRACE(hold);
+        WorkDir work;
+        StartMainScreen();
+        Script().Click(60, 460);  // a run, so that there is a report to view
+        RunCommands();
+        const screentest::Screen before = screentest::CopyScreen();
+        const auto files = Files(work);
+
+        // A line edit opened by mistake would take the typed letter, and Save would keep it.
+        HeldClick(ViewX, ViewY, hold);
+        Script().Type("Z");
+        HeldClick(SaveX, SaveY, hold);
+        HeldClick(OpenX, OpenY, hold);
+        // The first name of Open file's list lies over the text rows.
+        HeldClick(PickX(1, 20), PickY(1) + 20, hold);
+        Script().Type("Y");
+        HeldClick(SaveX, SaveY, hold);
+        HeldClick(QuitX, QuitY, hold);
+        ASSERT_NO_THROW(RunCommands());
+        EXPECT_TRUE(screentest::CopyScreen() == before);
+        EXPECT_EQ(Files(work), files) << "nothing edited, nothing left in TMP\\";
+    }
+}
+
+class HeldClickInViewer : public screentest::ScreenTest {};
+
+TEST_F(HeldClickInViewer, ALineArrowMovesOneLineAPressAndRepeatsWhileHeld) {
+    struct Case {
+        unsigned hold;
+        int firstLine;  // shown in the top row afterwards
+    };
+    for (const Case c : {Case{100, 2}, Case{300, 2}, Case{1000, 4}}) {
+        SCOPED_TRACE(c.hold);
+        TearDown();
+        SetUp();
+        std::string lines;
+        for (int i = 1; i <= 80; ++i) lines += "L" + std::to_string(i) + "\r\n";
+        dir->Write("OUTPUT/pelor.dat", lines);
+        HeldClick(606, 447, c.hold);  // the down arrow
+        ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ViewDataFile("OUTPUT\\pelor.dat"); }));
+        EXPECT_TRUE(screentest::TextAt(30, 50, ui::LightGreen, "L" + std::to_string(c.firstLine) + " "));
+    }
+}
+
+TEST_F(HeldClickInViewer, KeysTypedBeforeANoticeOrDialogAreDropped) {
+    // A key waiting when the notice opens: the notice stays until the click 2 s later.
+    Script().Type("x");
+    ASSERT_TRUE(platform::KeyWaiting());
+    Script().Wait(2000).Click(300, 300);
+    const std::uint32_t start = platform::Milliseconds();
+    ui::ShowNoticeAndWait("a notice");
+    EXPECT_GE(platform::Milliseconds() - start, 2000u);
+
+    // A key waiting when a dialog opens is not its first character.
+    Script().Type("7");
+    ASSERT_TRUE(platform::KeyWaiting());
+    Script().Type("5").Enter();
+    std::string answer;
+    ui::AskText("name: ", "", answer);
+    EXPECT_EQ(answer, "5");
+}
+
+}  // namespace
