@@ -25,7 +25,7 @@ app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$tmp"
+    [ -n "${KEEP_TMP:-}" ] && cp -r "$tmp" /tmp/smoke_keep; rm -rf "$tmp"
 }
 trap cleanup EXIT
 
@@ -100,6 +100,32 @@ expect_pixel 50 48 "#00AAAA" "cyan help button"
 expect_pixel 220 120 "#FFFFFF" "spot 1 of the title screen"
 cp "$tmp/shot.png" "$build/window_main.png"
 
+# Clicks as hands make them (held 100 ms): "load *.inp", then the first name of the picker, which
+# lies over "view *.dat". The file is loaded and nothing behind the name acts: no viewer, no change
+# to INPUT\pelor.inp or to the drawing area.
+held_click() {
+    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+crop_area() { convert "$tmp/shot.png" -crop "399x421+$((origin_x + 117))+$((origin_y + 25))" +repage "$1"; }
+xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 125))  # the pointer out of the picture
+sleep 0.3
+shoot
+crop_area "$tmp/area_before.png"
+cp "$tmp/work/INPUT/pelor.inp" "$tmp/work/INPUT/a.inp"
+held_click 60 125
+sleep 1
+held_click 65 100
+sleep 1.5
+shoot
+crop_area "$tmp/area_after.png"
+compare -metric AE "$tmp/area_before.png" "$tmp/area_after.png" null: 2>/dev/null ||
+    fail "the drawing area changed after a pick in the load picker"
+cmp -s "$tmp/work/INPUT/pelor.inp" "$src/workdir/INPUT/pelor.inp" || fail "INPUT/pelor.inp changed"
+[ -z "$(ls "$tmp/work/TMP")" ] && [ ! -e "$tmp/work/view.tmp" ] || fail "a screen was left open"
+expect_pixel 50 48 "#00AAAA" "the main screen after the pick"
+
 # A quick click (press and release well within one frame) on "Fig.1" draws Figure 1 with its red
 # triangle.
 xdotool mousemove --sync $((origin_x + 130)) $((origin_y + 8)) click 1
@@ -133,4 +159,4 @@ kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request"
 
-echo "PASS: window 640x480, main screen, a quick click, execute, EXIT, quit request; screenshots in $build"
+echo "PASS: window 640x480, main screen, a held pick in the load picker, a quick click, execute, EXIT, quit request; screenshots in $build"
