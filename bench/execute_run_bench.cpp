@@ -3,6 +3,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ void BM_ExecuteRun(benchmark::State& bench) {
     for (int i = 1; i <= vectors; ++i)
         core::state.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4),
                                   static_cast<std::uint8_t>(1 + i % 4)};
-    for (auto _ : bench) core::ExecuteRun();
+    for (auto _ : bench) mainscreen::ExecuteRun();
 }
 BENCHMARK(BM_ExecuteRun)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 

@@ -7,11 +7,12 @@
 
 #include "core/indexing_state.hpp"
 #include "core/parameter_file.hpp"
-#include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "ui/dos_path.hpp"
 #include "ui/graphics.hpp"
+#include "ui/text_file.hpp"
 
 namespace app {
 namespace {
@@ -47,7 +48,7 @@ int RunOne(const std::string& name) {
     }
     if (core::IsValidPhase(core::state.phase))
         core::state.axialRatio = core::DefaultAxialRatio[core::state.phase];
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     std::printf("INPUT\\%s:\n", name.c_str());
     for (const std::string& written : {"OUTPUT\\" + core::state.reportFileName,
                                        "PS\\" + core::state.psFileName, std::string("SYSTEM\\table1.dat")})

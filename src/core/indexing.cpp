@@ -1,47 +1,159 @@
 #include "core/indexing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "core/indexing_state.hpp"
-#include "core/report_file.hpp"
-#include "postscript/page.hpp"
-#include "postscript/plot/pattern_plot.hpp"
-#include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "core/plot_space.hpp"
 
 namespace core {
 namespace {
 
-const IndexedArray<double, 1, 4> QFactorTable{{1 / 1.618033989, 1.0, 1.618033989, 1.618033989 * 1.618033989}};
+using base::Degrees;
+using base::Single;
 
-const IndexedArray<IndexedArray<int, 1, 5>, 1, 4> QVectorTable{{{
-    {{0, 0, 1, 1, 1}},
-    {{0, 0, 0, 1, 0}},
-    {{0, 0, -1, 0, -1}},
-    {{-1, -1, 0, -2, 0}},
-}}};
+constexpr std::array<double, 4> QFactorTable{1 / 1.618033989, 1.0, 1.618033989, 1.618033989 * 1.618033989};
+
+// The components of each Q (1..4) in the five-dimensional basis of the reference table.
+constexpr std::array<std::array<int, 5>, 4> QVectorTable{{
+    {0, 0, 1, 1, 1},
+    {0, 0, 0, 1, 0},
+    {0, 0, -1, 0, -1},
+    {-1, -1, 0, -2, 0},
+}};
 
 // 18 degrees: the direction of edge A-G, also used once more as the single value 0.31415927.
 constexpr double C18 = 0.3141592654;
+constexpr double EdgeAGDirection = 0.31415922;
+constexpr float Scale = 110.0f * 2.2f;  // S, kept in single precision
 
-// Stored reals are single precision: every stored value passes through here.
-float Single(double value) {
-    return static_cast<float>(value);
-}
-
-double Degrees(double radians) {
-    return radians / DegreeFactor;
-}
-
-void WriteTraceRow(int n, float angleToAxis, float angleBetweenVectors) {
-    WriteReportLine(ui::IntToText(n) + ": " + ui::FormatFixed(angleToAxis, 8, 3) +
-                    ui::FormatFixed(angleBetweenVectors, 31, 3));
-}
-
-// Which trace row a spot kind is compared with (0: the kind reports nothing).
+// Which trace row a spot kind is compared with (0: the kind measures nothing).
 constexpr int TraceRowOfKind[8] = {0, 2, 4, 0, 0, 1, 3, 5};
+
+// Trace angles indexed by row 1..5.
+struct TraceAngles {
+    std::array<float, 5> rows{};
+    float& operator[](int row) { return rows.at(static_cast<std::size_t>(row - 1)); }
+    float operator[](int row) const { return rows.at(static_cast<std::size_t>(row - 1)); }
+};
+
+void ComputeTraceTable(float alpha, TraceAngles& traceAngle, std::vector<TraceRow>& rows) {
+    const float t = Single(std::atan(std::sin(C18) / Tangent(alpha)));
+    float u = Single(HalfPi - t);
+    float w = Single(HalfPi - std::atan(std::sin(static_cast<double>(t)) / Tangent(0.31415927f)));
+    traceAngle[1] = Single(Degrees(u));
+    rows.push_back({traceAngle[1], Single(Degrees(w))});
+
+    // A table ends at the row whose angle between vectors passes 89.5 degrees: row 5 for everything
+    // the screen can set, earlier for a large P.
+    for (int row = 2; row <= 5; ++row) {
+        const double tanHalfU = Tangent(Single(u / 2.0));
+        const float d1 =
+            Single(2.0 * std::atan(tanHalfU * std::sin((C18 - w) / 2.0) / std::sin((C18 + w) / 2.0)));
+        const float d2 =
+            Single(2.0 * std::atan(tanHalfU * std::cos((C18 - w) / 2.0) / std::cos((C18 + w) / 2.0)));
+        const float a = Single((static_cast<double>(d2) - d1) / 2.0);
+        const float b = Single((static_cast<double>(d1) + d2) / 2.0);
+        const float c = Single(Pi - 2.0 * std::atan(std::sin((static_cast<double>(b) - a) / 2.0) /
+                                                    (std::sin((static_cast<double>(b) + a) / 2.0) *
+                                                     Tangent(Single((C18 - w) / 2.0)))));
+        const float angleA = Single(Degrees(a));
+        const float angleC = Single(Degrees(c));
+        rows.push_back({angleA, angleC});
+        traceAngle[row] = angleA;
+        if (angleC > 89.5f) break;
+        u = a;
+        w = c;
+    }
+}
+
+Candidate MeasureCandidate(int n, const std::array<int, 6>& h, float axialRatio, const TraceAngles& traceAngle) {
+    const double c36 = std::cos(0.6283185308);
+    const double s36 = std::sin(0.6283185308);
+    const double c72 = std::cos(1.2566370616);
+    const double s72 = std::sin(1.2566370616);
+    Candidate c;
+    c.traceRow = n;
+    c.indices = h;
+    c.x = h[0] + h[1] * c72 - h[2] * c36 - h[3] * c36 + h[4] * c72;
+    c.y = h[1] * s72 + h[2] * s36 - h[3] * s36 - h[4] * s72;
+    c.z = h[5];
+    const double g = axialRatio;
+    const double r = std::sqrt(c.x * c.x + c.y * c.y + g * g * c.z * c.z);
+    c.theta = Degrees(ArcCosine(Single(h[5] * g / r)));
+    c.delta = Single(c.theta - traceAngle[n]);
+    c.accepted = std::fabs(c.delta) < 2.0f && c.delta != 0.0f;
+    return c;
+}
+
+// The zone axes of the reference table that fit the trace row of the spot's kind in whole numbers.
+void SearchSpot(Spot& spot, int q, int p, float axialRatio, const TraceAngles& traceAngle, RunCarry& carry) {
+    const ReferenceTable& table = ReferenceZoneAxes();
+    const int kind = spot.kind;
+    const auto& qVector = QVectorTable.at(static_cast<std::size_t>(q - 1));
+    int slot = 0;
+    for (int i = 5; i <= 18; ++i) {
+        const auto& row = table[static_cast<std::size_t>(i - 1)];
+        std::int16_t d = 0;
+        for (std::size_t j = 0; j < 5; ++j) d = static_cast<std::int16_t>(d + row[j] * qVector[j]);
+        const float w = Single(std::fabs(static_cast<double>(d) / p));
+        const double f = w - std::trunc(w);
+        if (!(1.0 - f < 0.0001 || (f < 0.0001 && w != 0.0f))) continue;
+        ++slot;
+        const bool blankLineBefore = kind != carry.lastSpotKind && kind != 3 && kind != 4;
+        if (TraceRowOfKind[kind] == 0) continue;
+        carry.lastSpotKind = static_cast<std::uint8_t>(kind);
+
+        // Kinds 1 and 2 take the second index vector of a reference row, kinds 5 to 7 the first.
+        int sourceRow = i;
+        std::size_t firstEntry = 0;
+        int h6 = static_cast<int>(std::lround(w));
+        switch (kind) {
+            case 1:
+                firstEntry = 6;
+                break;
+            case 2:
+                sourceRow = i - 1;
+                firstEntry = 6;
+                break;
+            case 6:
+                sourceRow = i - 2;
+                break;
+            case 7:
+                sourceRow = i - 1;
+                h6 *= 2;
+                break;
+            default:
+                break;
+        }
+        const auto& entries = table[static_cast<std::size_t>(sourceRow - 1)];
+        std::array<int, 6> h{};
+        for (std::size_t j = 0; j < 5; ++j) h[j] = entries[firstEntry + j];
+        h[5] = h6;
+        Candidate candidate = MeasureCandidate(TraceRowOfKind[kind], h, axialRatio, traceAngle);
+        candidate.slot = slot;
+        candidate.referenceRow = i;
+        candidate.blankLineBefore = blankLineBefore;
+        spot.candidates.push_back(candidate);
+    }
+}
+
+TraceSegment SegmentBetween(int x1, int y1, int x2, int y2) {
+    return {x1, y1, x2, y2, PlotPointOfPixel(x1, y1), PlotPointOfPixel(x2, y2)};
+}
+
+void Validate(const RunInput& input) {
+    if (input.phase < 1 || input.phase > 8) throw InvalidRunInput("the phase must be 1 to 8 (T2 to T16)");
+    if (input.vectors.empty() || input.vectors.size() > 9)
+        throw InvalidRunInput("a run takes 1 to 9 vectors");
+    for (const ReciprocalVector& v : input.vectors) {
+        if (v.q < 1 || v.q > 4) throw InvalidRunInput("Q must be 1 to 4 (t, 1, 1/t, 1/tt)");
+        if (v.p < 1) throw InvalidRunInput("P must be 1 to 255");
+    }
+    if (!(input.axialRatio > 0.0f) || !std::isfinite(input.axialRatio))
+        throw InvalidRunInput("c/a must be a positive number");
+}
 
 }  // namespace
 
@@ -58,159 +170,147 @@ double ArcCosine(float x) {
     return HalfPi - std::atan(v / std::sqrt(1.0 - v * v));
 }
 
-void RunIndexing() {
-    postscript::DrawPoleMarker();
-    for (int i = 1; i <= 10; ++i) state.vectorColours[i] = state.monochrome ? 0 : DefaultColours[i];
-    if (IsValidPhase(state.phase)) {
-        state.axialRatio = DefaultAxialRatio[state.phase];
-        WriteReportLine(PhaseHeadingLine(state.phase));
-    }
-    WriteReportLine();
-    WriteReportLine();
-    WriteReportLine("number of reciprocal vectors: " + ui::FormatInt(state.vectorCount, 3));
-    postscript::DrawPhaseHeading();
-    postscript::PsParameterBlock();
-
-    for (int v = 1; v <= state.vectorCount; ++v) {
-        state.currentVector = static_cast<std::int16_t>(v);
-        WriteReportLine();
-        state.currentQ = state.vectors[v].q;
-        state.currentP = state.vectors[v].p;
-        if (QFactorTable.Contains(state.currentQ)) state.qFactor = Single(QFactorTable[state.currentQ]);
-        state.alpha[v] =
-            Single(std::atan(2.5 * static_cast<double>(state.qFactor) * state.currentP / state.axialRatio));
-
-        const std::string dashes(63, '-');
-        WriteReportLine();
-        WriteReportLine(dashes);
-        WriteReportLine("TRACE V" + ui::IntToText(v) + ",   Q=" + ui::FormatFixed(1.0 / state.qFactor, 7, 5) +
-                        ",   P=" + ui::IntToText(state.currentP) +
-                        ",  alpha=" + ui::FormatFixed(Degrees(state.alpha[v]), 6, 4) +
-                        ",   c/a=" + ui::FormatFixed(state.axialRatio, 8, 4));
-        WriteReportLine(dashes);
-        WriteReportLine();
-        WriteReportLine("angle to decagonal axis        angle between vectors");
-        WriteReportLine();
-        WriteTraceTable();
-        postscript::PlotVector();
-    }
+double ProjectedRadius(float thetaDegrees) {
+    return 2.0 * Scale * Tangent(Single(thetaDegrees / 2.0 * base::DegreeFactor));
 }
 
-void WriteTraceTable() {
-    state.traceRow = 1;
-    const float t = Single(std::atan(std::sin(C18) / Tangent(state.alpha[state.currentVector])));
-    float u = Single(HalfPi - t);
-    float w = Single(HalfPi - std::atan(std::sin(static_cast<double>(t)) / Tangent(0.31415927f)));
-    state.traceAngle[1] = Single(Degrees(u));
-    WriteTraceRow(1, state.traceAngle[1], Single(Degrees(w)));
-
-    // Every phase and vector the screen can set reaches 90 degrees at row 5; the table has five slots.
-    while (state.traceRow < 5) {
-        ++state.traceRow;
-        const double tanHalfU = Tangent(Single(u / 2.0));
-        const float d1 =
-            Single(2.0 * std::atan(tanHalfU * std::sin((C18 - w) / 2.0) / std::sin((C18 + w) / 2.0)));
-        const float d2 =
-            Single(2.0 * std::atan(tanHalfU * std::cos((C18 - w) / 2.0) / std::cos((C18 + w) / 2.0)));
-        const float a = Single((static_cast<double>(d2) - d1) / 2.0);
-        const float b = Single((static_cast<double>(d1) + d2) / 2.0);
-        const float c = Single(Pi - 2.0 * std::atan(std::sin((static_cast<double>(b) - a) / 2.0) /
-                                                    (std::sin((static_cast<double>(b) + a) / 2.0) *
-                                                     Tangent(Single((C18 - w) / 2.0)))));
-        const float angleA = Single(Degrees(a));
-        const float angleC = Single(Degrees(c));
-        WriteTraceRow(state.traceRow, angleA, angleC);
-        state.traceAngle[state.traceRow] = angleA;
-        if (angleC > 89.5f) break;
-        u = a;
-        w = c;
-    }
-    WriteReportLine();
-    WriteReportLine();
-    WriteReportLine("         indices              angle    delta           xyz");
+PlotPoint PointOnEdgeAH(float thetaDegrees) {
+    return {ProjectedRadius(thetaDegrees), 0.0};
 }
 
-void SearchSpot(int x, int y, int colour, int q, int p, int kind) {
-    ui::DrawDot(x, y, colour);
-    ++state.spotCount;
-    state.candidateCount = 0;
-    state.spots[state.spotCount] = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
-    if (!IsValidQ(q) || p == 0) return;  // a loaded file cannot bring these; nothing divides by 0
-    for (int i = 5; i <= 18; ++i) {
-        std::int16_t d = 0;
-        for (int j = 1; j <= 5; ++j)
-            d = static_cast<std::int16_t>(d + state.referenceTable[i][j] * QVectorTable[q][j]);
-        const float w = Single(std::fabs(static_cast<double>(d) / p));
-        const double f = w - std::trunc(w);
-        if (1.0 - f < 0.0001 || (f < 0.0001 && w != 0.0f)) {
-            ++state.candidateCount;
-            ReportCandidate(kind, i, static_cast<int>(std::lround(w)));
+PlotPoint PointOnEdgeAG(float thetaDegrees) {
+    const double r = ProjectedRadius(thetaDegrees);
+    return {r * std::cos(EdgeAGDirection), 2.0 * r * std::sin(EdgeAGDirection)};
+}
+
+PlotPoint MirroredPointOnEdgeAG(float thetaDegrees) {
+    const PlotPoint g = PointOnEdgeAG(thetaDegrees);
+    return {g.x, -g.y};
+}
+
+const ReferenceTable& ReferenceZoneAxes() {
+    static const ReferenceTable table = [] {
+        ReferenceTable t{};
+        t[0] = {1, -1, -1, 1, 0, 0, 1, -1, 0, 0, 0, 0};
+        t[1] = {0, -1, -1, 0, 2, 0, 0, 0, -1, 0, 1, 0};
+        // Entries are small signed bytes in the table file; the sums stay within them.
+        const auto sum = [](int a, int b) { return static_cast<int>(static_cast<std::int8_t>(a + b)); };
+        for (std::size_t i = 2; i < 10; ++i)
+            for (std::size_t j = 0; j < 12; ++j) t[i][j] = sum(t[i - 2][j], t[i - 1][j]);
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t j = 0; j < 12; ++j) t[i + 10][j] = sum(t[i + 2][j], t[i][j]);
+        return t;
+    }();
+    return table;
+}
+
+TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry) {
+    TraceArc arc;
+    arc.points = {x1, y1, x2, y2, x3, y3};
+    const auto straight = [&] {
+        arc.straight = true;
+        arc.segments.push_back(SegmentBetween(x1, y1, x2, y2));
+        return arc;
+    };
+    // The comparison with the centre ordinate of the previous circle is kept on purpose: the pattern
+    // has always been drawn with it, and dropping it would change pages that exist.
+    if (y1 == y2 || y2 == y3 || carry.arcCentreY == static_cast<float>(y1)) return straight();
+    // Perpendicular bisectors of start-end and end-third: products and doubled differences in
+    // whole numbers, divisions and sums in reals.
+    const float m1 = Single(static_cast<double>(x2 - x1) / (y1 - y2));
+    const float c1 = Single((y1 + y2) / 2.0 + static_cast<double>((x1 + x2) * (x1 - x2)) / ((y1 - y2) * 2));
+    const float m2 = Single(static_cast<double>(x3 - x2) / (y2 - y3));
+    const float c2 = Single((y2 + y3) / 2.0 + static_cast<double>((x2 + x3) * (x2 - x3)) / ((y2 - y3) * 2));
+    if (static_cast<double>(m1) - m2 == 0.0) return straight();
+    const float xc = Single((static_cast<double>(c2) - c1) / (static_cast<double>(m1) - m2));
+    const float yc = Single(static_cast<double>(m1) * xc + c1);
+    carry.arcCentreX = xc;
+    carry.arcCentreY = yc;
+    const double dx = static_cast<double>(xc) - x1;
+    const double dy = static_cast<double>(yc) - y1;
+    const double r2 = dx * dx + dy * dy;
+    const float r = Single(r2 > 0.0 ? std::sqrt(r2) : r2);
+    arc.centreX = xc;
+    arc.centreY = yc;
+    arc.radius = r;
+    arc.segments = WalkArc(xc, yc, r, x1, y1, x2, y2);
+    return arc;
+}
+
+std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2) {
+    // Steps per degree grow with the fourth root of the radius; three distinct pixels never give
+    // fewer than one.
+    const double fourthRoot = std::sqrt(std::sqrt(static_cast<double>(r)));
+    const long long stepsPerDegree = std::max(2 * static_cast<long long>(std::nearbyint(fourthRoot)), 1LL);
+    const long long lastStep = 360 * stepsPerDegree;
+    const int top = std::min(y1, y2);
+    const int bottom = std::max(y1, y2);
+    const int left = std::min(x1, x2) - 5;
+    const int right = std::max(x1, x2) + 5;
+
+    std::vector<TraceSegment> segments;
+    TraceSegment pen{x1, y1, x1, y1, PlotPointOfPixel(x1, y1), PlotPointOfPixel(x1, y1)};
+    for (long long k = 1; k <= lastStep; ++k) {
+        const double a = static_cast<double>(k) * base::DegreeFactor / static_cast<double>(stepsPerDegree);
+        const double px = xc + r * std::sin(a);
+        const double py = yc + r * std::cos(a);
+        const int x = base::Pixel(px);
+        const int y = base::Pixel(py);
+        const PlotPoint page{px - PlotOriginX, PlotOriginY - py};
+        if (top < y && y < bottom && left < x && x < right)
+            segments.push_back({pen.x2, pen.y2, x, y, pen.to, page});
+        pen.x2 = x;
+        pen.y2 = y;
+        pen.to = page;
+    }
+    return segments;
+}
+
+RunResult ComputeRun(const RunInput& input, RunCarry& carry) {
+    Validate(input);
+    RunResult result;
+    result.phase = input.phase;
+    result.axialRatio = input.axialRatio;
+    TraceAngles traceAngle{carry.traceAngles};
+    int spotNumber = 0;
+    for (const ReciprocalVector& vector : input.vectors) {
+        VectorResult& v = result.vectors.emplace_back();
+        v.q = vector.q;
+        v.p = vector.p;
+        v.qFactor = Single(QFactorTable.at(static_cast<std::size_t>(v.q - 1)));
+        v.alpha = Single(std::atan(2.5 * static_cast<double>(v.qFactor) * v.p / input.axialRatio));
+        ComputeTraceTable(v.alpha, traceAngle, v.traceRows);
+        v.traceAngles = traceAngle.rows;
+
+        // The three spots on edge A-G first, then the four on edge A-H.
+        const PlotPoint places[7] = {
+            PointOnEdgeAG(traceAngle[2]), PointOnEdgeAG(traceAngle[4]), PointOnEdgeAG(90.0f),
+            PointOnEdgeAH(90.0f),         PointOnEdgeAH(traceAngle[1]), PointOnEdgeAH(traceAngle[3]),
+            PointOnEdgeAH(traceAngle[5]),
+        };
+        for (int kind = 1; kind <= 7; ++kind) {
+            Spot& spot = v.spots[static_cast<std::size_t>(kind - 1)];
+            spot.kind = kind;
+            spot.number = ++spotNumber;
+            spot.plot = places[kind - 1];
+            spot.screenX = ScreenXOf(spot.plot.x);
+            spot.screenY = ScreenYOf(spot.plot.y);
+            SearchSpot(spot, v.q, v.p, input.axialRatio, traceAngle, carry);
         }
+
+        const auto arc = [&](const PlotPoint& start, const PlotPoint& end, const PlotPoint& third) {
+            return ComputeTraceArc(ScreenXOf(start.x), ScreenYOf(start.y), ScreenXOf(end.x), ScreenYOf(end.y),
+                                   ScreenXOf(third.x), ScreenYOf(third.y), carry);
+        };
+        const auto& theta = traceAngle;
+        v.arcs[0] = arc(PointOnEdgeAG(90.0f), PointOnEdgeAH(theta[1]), MirroredPointOnEdgeAG(theta[2]));
+        v.arcs[1] = arc(PointOnEdgeAG(theta[2]), PointOnEdgeAH(theta[1]), MirroredPointOnEdgeAG(90.0f));
+        v.arcs[2] = arc(PointOnEdgeAG(theta[2]), PointOnEdgeAH(theta[3]), MirroredPointOnEdgeAG(theta[4]));
+        v.arcs[3] = arc(PointOnEdgeAG(theta[4]), PointOnEdgeAH(theta[3]), MirroredPointOnEdgeAG(theta[2]));
+        v.arcs[4] = arc(PointOnEdgeAH(theta[5]), PointOnEdgeAG(theta[4]), MirroredPointOnEdgeAG(theta[4]));
     }
-}
-
-void ReportCandidate(int kind, int row, int sixth) {
-    if (kind != state.lastSpotKind && kind != 3 && kind != 4) WriteReportLine();
-    if (kind < 1 || kind > 7 || TraceRowOfKind[kind] == 0) return;
-    state.lastSpotKind = static_cast<std::uint8_t>(kind);
-
-    // Kinds 1 and 2 take the second index vector of a reference row, kinds 5 to 7 the first.
-    int sourceRow = row;
-    int firstEntry = 1;
-    int h6 = sixth;
-    switch (kind) {
-        case 1:
-            firstEntry = 7;
-            break;
-        case 2:
-            sourceRow = row - 1;
-            firstEntry = 7;
-            break;
-        case 5:
-            break;
-        case 6:
-            sourceRow = row - 2;
-            break;
-        case 7:
-            sourceRow = row - 1;
-            h6 = 2 * sixth;
-            break;
-    }
-    const auto& entries = state.referenceTable[sourceRow];
-    int h[6];
-    for (int j = 0; j < 5; ++j) h[j] = entries[firstEntry + j];
-    h[5] = h6;
-    MeasureCandidate(TraceRowOfKind[kind], h[0], h[1], h[2], h[3], h[4], h[5]);
-
-    if (std::fabs(state.lastDelta) < 2.0f && state.lastDelta != 0.0f) {
-        std::string label;
-        for (int j = 0; j < 5; ++j) label += ui::IntToTextSpaced(h[j]);
-        label += ui::IntToText(h[5]);
-        state.candidateLabels[state.spotCount][state.candidateCount] = ui::CutText(label, MaxLabelLength);
-    }
-}
-
-void MeasureCandidate(int n, int h1, int h2, int h3, int h4, int h5, int h6) {
-    const double c36 = std::cos(0.6283185308);
-    const double s36 = std::sin(0.6283185308);
-    const double c72 = std::cos(1.2566370616);
-    const double s72 = std::sin(1.2566370616);
-    const double x = h1 + h2 * c72 - h3 * c36 - h4 * c36 + h5 * c72;
-    const double y = h2 * s72 + h3 * s36 - h4 * s36 - h5 * s72;
-    const double z = h6;
-    const double g = state.axialRatio;
-    const double r = std::sqrt(x * x + y * y + g * g * z * z);
-    const double theta = Degrees(ArcCosine(Single(h6 * g / r)));
-    state.lastDelta = Single(theta - state.traceAngle[n]);
-    if (std::fabs(state.lastDelta) >= 2.0f || state.lastDelta == 0.0f) return;
-
-    std::string line = ui::IntToText(n) + ":";
-    for (int index : {h1, h2, h3, h4, h5, h6}) line += ui::FormatInt(index, 4);
-    line += "   " + ui::FormatFixed(theta, 6, 3) + "  " + ui::FormatFixed(state.lastDelta, 6, 3) + "  " +
-            ui::FormatFixed(x, 7, 2) + ui::FormatFixed(y, 7, 2) + ui::FormatFixed(z, 7, 2);
-    WriteReportLine(line);
-    state.candidateDeltas[state.spotCount][state.candidateCount] = state.lastDelta;
-    state.candidateTraceAngles[state.spotCount][state.candidateCount] = state.traceAngle[n];
+    carry.traceAngles = traceAngle.rows;
+    return result;
 }
 
 }  // namespace core

@@ -1,21 +1,39 @@
-// The zone-axis computation of a run: alpha and the trace table of each vector, and the search of
-// the reference zone axes that fit each spot of the pattern.
+// The zone-axis computation of a run: for each vector alpha and the trace table, the seven spots of
+// its trace in the fundamental triangle with the reference zone axes that fit each, and the arcs of
+// the trace. Pure: it draws nothing, writes no file and reads no global.
 #pragma once
+
+#include <array>
+#include <stdexcept>
+
+#include "core/run_result.hpp"
 
 namespace core {
 
 // π/2 and π as the computation has always used them.
 constexpr double HalfPi = 1.570796327;
 constexpr double Pi = 3.141592654;
-// Radians to degrees is always a division by this constant, not by the exact π/180.
-constexpr double DegreeFactor = 0.01745329;
 
-void RunIndexing();
-void WriteTraceTable();
-// kind is the spot kind 1..7; q 1..4 and p 1..255 are the vector's components.
-void SearchSpot(int x, int y, int colour, int q, int p, int kind);
-void ReportCandidate(int kind, int row, int sixth);
-void MeasureCandidate(int n, int h1, int h2, int h3, int h4, int h5, int h6);
+// The 18 rows of two index vectors each (entries 1..6 and 7..12) that the spots are compared with.
+using ReferenceTable = std::array<std::array<int, 12>, 18>;
+const ReferenceTable& ReferenceZoneAxes();
+
+// An input the computation cannot take (a phase outside 1..8, no or more than nine vectors, a Q
+// outside 1..4, a P of 0); the message says which.
+struct InvalidRunInput : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// The whole run. `carry` is what the previous run left (see RunCarry); it is updated for the next.
+RunResult ComputeRun(const RunInput& input, RunCarry& carry);
+
+// The arc of a trace from start (x1, y1) to end (x2, y2) through the third point (x3, y3), all
+// screen pixels; keeps its circle's centre in `carry`.
+TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry);
+// The steps of a walk once around the circle (xc, yc, r) that fall inside the window between the
+// two end points; each starts where the walk was one step before.
+std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2);
+
 double ArcCosine(float x);
 float Tangent(float x);
 

@@ -28,7 +28,6 @@ void SetStartValues() {
 }
 
 void ClearState() {
-    if (ui::IsOpen(state.reportFile)) std::fclose(state.reportFile.handle);
     state = IndexingState{};
 }
 

@@ -1,21 +1,18 @@
-// The one global record of the program: parameters, file names, working colours and the result
-// tables of the last run. The Parts above core share their data through it.
+// The one global record of the window program: parameters, file names, working colours, what one
+// run hands the next, and the last run's spots and zone axes as the pointer readout reads them.
+// The screens and the batch tool share their data through it; the computation itself takes its
+// input and carry as arguments and reads none of it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "core/run_result.hpp"
 #include "ui/indexed_array.hpp"
-#include "ui/text_file.hpp"
 
 namespace core {
 
 using ui::IndexedArray;
-
-struct ReciprocalVector {
-    std::uint8_t q = 0;
-    std::uint8_t p = 0;
-};
 
 struct SpotPosition {
     std::int16_t x = 0;
@@ -31,20 +28,13 @@ constexpr std::size_t MaxLabelLength = 20;
 struct IndexingState {
     std::string psFileName;
     std::string reportFileName;
-    ui::TextFile reportFile;
-    std::int16_t currentVector = 0;
-    std::int16_t traceRow = 0;
-    IndexedArray<float, 1, 10> alpha;
-    IndexedArray<float, 1, 5> traceAngle;
     std::int16_t phase = 0;
-    std::int16_t currentQ = 0;
-    std::int16_t currentP = 0;
     float axialRatio = 0;
-    float qFactor = 0;
     IndexedArray<ReciprocalVector, 1, 10> vectors;
     std::int16_t vectorCount = 0;
+    RunCarry carry;
+    // The readout's store: the spots of the last run and, per spot, its candidates by slot.
     std::uint8_t spotCount = 0;
-    std::uint8_t candidateCount = 0;
     IndexedArray<SpotPosition, 1, MaxSpots> spots;
     IndexedArray<IndexedArray<std::string, 1, MaxCandidates>, 1, MaxSpots> candidateLabels;
     IndexedArray<IndexedArray<float, 1, MaxCandidates>, 1, MaxSpots> candidateDeltas;
@@ -55,10 +45,7 @@ struct IndexingState {
     IndexedArray<std::string, 1, 10> pLabels;
     bool monochrome = false;
     bool indexingMode = false;
-    IndexedArray<IndexedArray<std::int8_t, 1, 12>, 1, 18> referenceTable;
-    std::uint8_t lastSpotKind = 0;
     bool readoutActive = false;
-    float lastDelta = 0;
 };
 
 extern IndexingState state;

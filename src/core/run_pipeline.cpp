@@ -1,13 +1,8 @@
 #include "core/run_pipeline.hpp"
 
-#include "core/indexing.hpp"
+#include <algorithm>
+
 #include "core/indexing_state.hpp"
-#include "core/reference_table.hpp"
-#include "core/report_file.hpp"
-#include "mainscreen/main_screen.hpp"
-#include "postscript/page.hpp"
-#include "postscript/ps_writer.hpp"
-#include "ui/messages.hpp"
 #include "ui/text_conversions.hpp"
 
 namespace core {
@@ -25,8 +20,6 @@ void ResetRun() {
     for (auto& deltas : state.candidateDeltas.items) deltas.Fill(0.0f);
     for (auto& angles : state.candidateTraceAngles.items) angles.Fill(0.0f);
     state.spotCount = 0;
-    mainscreen::RedrawVectorGrid();
-    mainscreen::RedrawParameterPanel();
 }
 
 void ClearCandidates() {
@@ -36,17 +29,34 @@ void ClearCandidates() {
     for (auto& deltas : state.candidateDeltas.items) deltas.Fill(0.0f);
 }
 
-void ExecuteRun() {
-    ResetRun();
-    postscript::PsPageStart();
-    WriteReportHeader();
-    ClearCandidates();
-    BuildReferenceTable();
-    mainscreen::ClearDrawingArea();
-    RunIndexing();
-    postscript::PsClose();
-    ui::CloseTextFile(state.reportFile);
-    ui::Beep();
+RunInput RunInputFromState() {
+    RunInput input;
+    input.phase = state.phase;
+    input.axialRatio = IsValidPhase(state.phase) ? DefaultAxialRatio[state.phase] : state.axialRatio;
+    const int count = std::clamp<int>(state.vectorCount, 0, MaxVectors);
+    for (int i = 1; i <= count; ++i) input.vectors.push_back(state.vectors[i]);
+    return input;
+}
+
+void StoreForReadout(const RunResult& result) {
+    for (const VectorResult& vector : result.vectors) {
+        for (const Spot& spot : vector.spots) {
+            if (spot.number > MaxSpots) return;
+            state.spotCount = static_cast<std::uint8_t>(spot.number);
+            state.spots[spot.number] = {static_cast<std::int16_t>(spot.screenX),
+                                        static_cast<std::int16_t>(spot.screenY)};
+            for (const Candidate& c : spot.candidates) {
+                if (!c.accepted || c.slot > MaxCandidates) continue;
+                std::string label;
+                for (std::size_t j = 0; j < 5; ++j) label += ui::IntToTextSpaced(c.indices[j]);
+                label += ui::IntToText(c.indices[5]);
+                state.candidateLabels[spot.number][c.slot] = ui::CutText(label, MaxLabelLength);
+                state.candidateDeltas[spot.number][c.slot] = c.delta;
+                state.candidateTraceAngles[spot.number][c.slot] =
+                    vector.traceAngles[static_cast<std::size_t>(c.traceRow - 1)];
+            }
+        }
+    }
 }
 
 }  // namespace core

@@ -4,8 +4,8 @@
 
 #include "core/indexing_state.hpp"
 #include "core/parameter_file.hpp"
-#include "core/run_pipeline.hpp"
 #include "mainscreen/button_map.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "mainscreen/main_screen.hpp"
 #include "mainscreen/readout_hook.hpp"
 #include "screens/title_screen.hpp"
@@ -105,7 +105,7 @@ void Carry(CommandId code) {
             break;
         }
         case CmdExecute:
-            core::ExecuteRun();
+            ExecuteRun();
             break;
         case CmdToggleMonochrome:
             state.monochrome = !state.monochrome;
@@ -134,7 +134,11 @@ void Carry(CommandId code) {
 
 bool LoadParametersOrNotify(const std::string& previousName) {
     const core::ParameterProblem problem = core::LoadParameters();
-    if (!problem.Refused()) return true;
+    if (!problem.Refused()) {
+        RedrawVectorGrid();
+        RedrawParameterPanel();
+        return true;
+    }
     state.paramFileName = previousName;
     ui::ShowNoticeAndWait(problem.Text());
     return false;

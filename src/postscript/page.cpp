@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/indexing.hpp"
+#include "base/numeric.hpp"
 #include "core/indexing_state.hpp"
+#include "core/plot_space.hpp"
+#include "postscript/plot/pattern_plot.hpp"
 #include "postscript/ps_writer.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
@@ -14,21 +16,22 @@
 namespace postscript {
 namespace {
 
-int ScreenPixel(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
+constexpr const char* PageTitle = " PELORANTIS v1.0 ";
 
 // Page lines built from stored reals: the value is taken at single precision, as the writer does.
 std::string Coord(double value) {
-    return ui::FormatFixed(static_cast<float>(value), 6, 3);
+    return ui::FormatFixed(base::Single(value), 6, 3);
+}
+
+// The decagon of radius 10 around A; the eleventh vertex closes it (up to rounding).
+core::PlotPoint MarkerVertex(int k) {
+    const double a = 36.0 * k * base::DegreeFactor;
+    return {10.0 * std::cos(a), 10.0 * std::sin(a)};
 }
 
 }  // namespace
 
-void PsPageStart() {
-    const std::string timeStamp = ui::TimeStampText();
-    PsOpen("PS\\" + core::state.psFileName, " PELORANTIS v1.0 ", timeStamp);
-
+void WritePageStart(std::string_view timeStamp) {
     PsDefineDisc();
     PsDefineFDisc();
     PsDefineEDisc();
@@ -50,42 +53,61 @@ void PsPageStart() {
     PsScale(1, 1);
 }
 
+void PsPageStart() {
+    const std::string timeStamp = ui::TimeStampText();
+    PsOpen("PS\\" + core::state.psFileName, PageTitle, timeStamp);
+    WritePageStart(timeStamp);
+}
+
+std::string PageText(const core::RunResult& result, std::string_view timeStamp) {
+    std::string text;
+    PsOpenText(text, PageTitle, timeStamp);
+    WritePageStart(timeStamp);
+    PsPoleMarker();
+    PsParameterBlock(result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);
+    int number = 0;
+    for (const core::VectorResult& vector : result.vectors) PlotVectorOnPage(vector, ++number);
+    PsClose();
+    return text;
+}
+
+void PsPoleMarker() {
+    PsNewPath();
+    PsWriteLine("0 setgray " + Coord(10) + ' ' + Coord(0) + " moveto");
+    for (int k = 0; k <= 10; ++k) {
+        const core::PlotPoint p = MarkerVertex(k);
+        PsWriteLine(Coord(p.x) + ' ' + Coord(p.y) + " lineto");
+    }
+    PsWriteLine("closepath fill");
+}
+
 void DrawPoleMarker() {
     ui::HidePointer();
     ui::SetColor(ui::Black);
     ui::SetFillStyle(ui::SolidFill, ui::Black);
-    ui::MoveTo(140, 400);
-    PsNewPath();
-    PsWriteLine("0 setgray " + Coord(10) + ' ' + Coord(0) + " moveto");
-    // A decagon of radius 10 around A; the eleventh vertex closes it (up to rounding).
+    ui::MoveTo(140, core::PlotOriginY);
     for (int k = 0; k <= 10; ++k) {
-        const double a = 36.0 * k * core::DegreeFactor;
-        const double x = 10.0 * std::cos(a);
-        const double y = 10.0 * std::sin(a);
-        PsWriteLine(Coord(x) + ' ' + Coord(y) + " lineto");
-        ui::LineTo(ScreenPixel(130.0 + x), ScreenPixel(400.0 - y));
+        const core::PlotPoint p = MarkerVertex(k);
+        ui::LineTo(core::ScreenXOf(p.x), core::ScreenYOf(p.y));
     }
-    PsWriteLine("closepath fill");
-    ui::FloodFill(130, 400, ui::Black);
+    ui::FloodFill(core::PlotOriginX, core::PlotOriginY, ui::Black);
     ui::DrawText(120, 415, ui::Black, "A: 000001");
     ui::DrawText(545, 85, ui::Black, "G: -110000");
     ui::DrawText(545, 415, ui::Black, "H: 0000-10");
     ui::ShowPointer();
 }
 
-void DrawPhaseHeading() {
-    if (!core::IsValidPhase(core::state.phase)) return;
-    ui::DrawCentredText(115, 630, 450, ui::Red,
-                        std::string("DECAGONAL PHASE ") + core::PhaseNames[core::state.phase]);
+void DrawPhaseHeading(int phase) {
+    if (!core::IsValidPhase(phase)) return;
+    ui::DrawCentredText(115, 630, 450, ui::Red, std::string("DECAGONAL PHASE ") + core::PhaseNames[phase]);
 }
 
-void PsParameterBlock() {
-    using core::state;
-    const std::string phaseName = core::IsValidPhase(state.phase) ? core::PhaseNames[state.phase] : "";
+void PsParameterBlock(int phase, int vectorCount, float axialRatio) {
+    const std::string phaseName = core::IsValidPhase(phase) ? core::PhaseNames[phase] : "";
     PsSetFont("Times-Roman", 15);
     PsText(50, 500, 0, "phase  : " + phaseName);
-    PsText(50, 480, 0, "vectors: " + ui::IntToTextSpaced(state.vectorCount));
-    PsText(50, 460, 0, "c/a    : " + ui::RealToTextSpaced(state.axialRatio, 6, 3));
+    PsText(50, 480, 0, "vectors: " + ui::IntToTextSpaced(vectorCount));
+    PsText(50, 460, 0, "c/a    : " + ui::RealToTextSpaced(axialRatio, 6, 3));
     PsSetFont("Times-Roman", 5);
 }
 

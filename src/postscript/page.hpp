@@ -1,12 +1,26 @@
 // The page a run writes around its pattern: header, title block, date line, the marker of the
-// ten-fold axis, the phase heading on the screen and the parameter block.
+// ten-fold axis and the parameter block; and the screen's part of the same: the marker and the
+// phase heading.
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/run_result.hpp"
 
 namespace postscript {
 
+// The whole page of a run, dated `timeStamp`.
+std::string PageText(const core::RunResult& result, std::string_view timeStamp);
+
+// The page's start (header, prolog, title block, date line, plot space) into the page open now.
+void WritePageStart(std::string_view timeStamp);
+// Opens PS\<psFileName> of the state and writes the page's start, dated now.
 void PsPageStart();
+void PsPoleMarker();
+void PsParameterBlock(int phase, int vectorCount, float axialRatio);
+
 void DrawPoleMarker();
-void DrawPhaseHeading();
-void PsParameterBlock();
+void DrawPhaseHeading(int phase);
 
 }  // namespace postscript

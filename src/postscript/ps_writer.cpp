@@ -45,26 +45,50 @@ void WriteLines(std::initializer_list<const char*> lines) {
 
 void PsWriteLine(std::string_view text) {
     // Screen-only callers (tests of the drawing, a run without a page) have nothing to write to.
+    if (psWriter.text) {
+        psWriter.text->append(text);
+        psWriter.text->append("\r\n");
+        return;
+    }
     if (!ui::IsOpen(psWriter.file)) return;
     ui::WriteLine(psWriter.file, text);
 }
 
-void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment) {
-    psWriter.fileName = ui::CutText(fileName);
-    ui::CreateTextFile(psWriter.file, psWriter.fileName);
+namespace {
+
+void WriteHeader(std::string_view title, std::string_view comment) {
     PsWriteLine("%!  " + std::string(title));
     PsWriteLine("%   " + std::string(comment));
     PsWriteLine("%%BoundingBox 0 0 598 840");
 }
 
+}  // namespace
+
+void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment) {
+    psWriter.fileName = ui::CutText(fileName);
+    ui::CreateTextFile(psWriter.file, psWriter.fileName);
+    WriteHeader(title, comment);
+}
+
+void PsOpenText(std::string& text, std::string_view title, std::string_view comment) {
+    PsClose();
+    text.clear();
+    psWriter.text = &text;
+    WriteHeader(title, comment);
+}
+
 void PsClose() {
-    if (!ui::IsOpen(psWriter.file)) return;
+    if (!PsIsOpen()) return;
     PsWriteLine("showpage");
+    if (psWriter.text) {
+        psWriter.text = nullptr;
+        return;
+    }
     ui::CloseTextFile(psWriter.file);
 }
 
 bool PsIsOpen() {
-    return ui::IsOpen(psWriter.file);
+    return psWriter.text != nullptr || ui::IsOpen(psWriter.file);
 }
 
 void PsDefineRectangle() {

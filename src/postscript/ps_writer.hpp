@@ -10,9 +10,10 @@
 
 namespace postscript {
 
-// The one page writer of the program.
+// The one page writer of the program. A page goes into a file or into a string.
 struct PsWriter {
     ui::TextFile file;      // open between PsOpen and PsClose
+    std::string* text = nullptr;  // set between PsOpenText and PsClose
     std::string fileName;   // as given to PsOpen
     std::string paintText;  // "stroke", "fill" or empty: what PsArc paints with, kept between calls
 };
@@ -29,6 +30,8 @@ void PsWriteLine(std::string_view text);
 
 // Creates (or empties) the file and writes the three header lines.
 void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment);
+// The same, into `text` (emptied first) instead of a file.
+void PsOpenText(std::string& text, std::string_view title, std::string_view comment);
 // Writes "showpage" and closes the page; does nothing when no page is open.
 void PsClose();
 bool PsIsOpen();

@@ -4,6 +4,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "platform/platform.hpp"
 #include "support/work_dir.hpp"
 
@@ -130,7 +131,7 @@ TEST(ParameterFile, ReadingIsLenient) {
 
 TEST(ParameterFile, LoadClearsTheResultTables) {
     WorkDir work;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     ASSERT_GT(state.spotCount, 0);
     ASSERT_FALSE(core::LoadParameters().Refused());
     EXPECT_EQ(state.spotCount, 0);
@@ -171,7 +172,7 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
     };
     for (const auto& c : cases) {
         WorkDir work;
-        core::ExecuteRun();
+        mainscreen::ExecuteRun();
         const auto spotsBefore = state.spotCount;
         const auto problem = Load(work, c.content);
         EXPECT_TRUE(problem.Refused()) << c.name;

@@ -10,6 +10,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "support/work_dir.hpp"
@@ -105,7 +106,7 @@ protected:
 };
 
 TEST_F(Readout, SpotOfKind1AfterTheDefaultRunListsItsTwelveCandidates) {
-    ExecuteRun();
+    mainscreen::ExecuteRun();
     const SpotPosition spot = state.spots[1];
     EXPECT_EQ(NearestSpot(spot.x + 4, spot.y - 3), 1);
     EXPECT_EQ(platform::PeekMouse().x, spot.x);
@@ -124,7 +125,7 @@ TEST_F(Readout, SpotOfKind1AfterTheDefaultRunListsItsTwelveCandidates) {
 }
 
 TEST_F(Readout, SpotsOfKinds3And4ListNothingAndShowAngleZero) {
-    ExecuteRun();
+    mainscreen::ExecuteRun();
     for (int m : {3, 4}) {
         ShowReadout(m);
         const Screen shown = Snapshot();
@@ -190,7 +191,7 @@ TEST_F(Readout, IndexingModeShowsTheMarkerAndConfinesThePointer) {
 }
 
 TEST_F(Readout, LeftClicksShowTheNearestSpotUntilARightClick) {
-    ExecuteRun();
+    mainscreen::ExecuteRun();
     const SpotPosition spot = state.spots[1];
     headless::Script().Click(spot.x + 3, spot.y + 2, Left).Wait(100).Click(Right);
     state.readoutActive = true;
@@ -202,7 +203,7 @@ TEST_F(Readout, LeftClicksShowTheNearestSpotUntilARightClick) {
 }
 
 TEST_F(Readout, HeldRightButtonEndsTheLoopWithoutAPanel) {
-    ExecuteRun();
+    mainscreen::ExecuteRun();
     headless::Script().Move(300, 300).Press(Right).Hold(1000).Release(Right);
     state.readoutActive = true;
     const Screen before = Snapshot();
@@ -218,7 +219,7 @@ TEST_F(Readout, LoopReturnsAtOnceWhenNoReadoutIsActive) {
 }
 
 TEST_F(Readout, WholeReadoutLeavesTheModeOffAndInactive) {
-    ExecuteRun();
+    mainscreen::ExecuteRun();
     // A separate step for the right click: buttons that follow a click at once would join it.
     headless::Script().Wait(500).Click(state.spots[5].x, state.spots[5].y, Left).Wait(100).Click(Right);
     RunPointerReadout();

@@ -4,6 +4,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -13,14 +14,14 @@ using testsupport::SplitLines;
 using testsupport::WorkDir;
 
 std::vector<std::string> RunAndReadReport(const WorkDir& work) {
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     return SplitLines(work.Read("OUTPUT/pelor.dat"));
 }
 
 TEST(Report, DefaultRunMatchesTheWorkedExampleByteForByte) {
     WorkDir work;
     const std::string text = [&] {
-        core::ExecuteRun();
+        mainscreen::ExecuteRun();
         return work.Read("OUTPUT/pelor.dat");
     }();
     const std::string hyphens(63, '-');
@@ -89,10 +90,10 @@ TEST(Report, EachKindReportsTwelveCandidatesInItsGroup) {
 
 TEST(Report, TraceRowsAndTheResultTables) {
     WorkDir work;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     const float expectedAngles[] = {49.729f, 31.822f, 24.269f, 20.983f, 20.039f};
-    for (int n = 1; n <= 5; ++n) EXPECT_NEAR(state.traceAngle[n], expectedAngles[n - 1], 0.0005f) << n;
-    EXPECT_NEAR(state.alpha[1] / 0.01745329, 20.0395, 0.00005);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_NEAR(state.carry.traceAngles[n - 1], expectedAngles[n - 1], 0.0005f) << n;
     EXPECT_EQ(state.spotCount, 7);
     // Spot 1 is kind 1 on edge A-G; its first candidate is 2 -2 -3 0 3 3 with 0.555.
     EXPECT_EQ(state.candidateLabels[1][1], "2 -2 -3 0 3 3");
@@ -148,7 +149,7 @@ TEST(Report, TypedAxialRatioIsReplacedByThePhaseValue) {
 
 TEST(Report, ReferenceTableFile) {
     WorkDir work;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     const auto first = work.Read("SYSTEM/table1.dat");
     const auto lines = SplitLines(first);
     ASSERT_EQ(lines.size(), 20u);
@@ -160,7 +161,7 @@ TEST(Report, ReferenceTableFile) {
     // The same after every run, whatever the parameters.
     state.phase = 5;
     state.vectors[1] = {3, 7};
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     EXPECT_EQ(work.Read("SYSTEM/table1.dat"), first);
 }
 

@@ -1,4 +1,5 @@
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(RunPipeline, MissingDirectoriesStopTheRunWithTheSystemError) {
         WorkDir work;
         std::filesystem::remove_all(work.root / c.directory);
         try {
-            core::ExecuteRun();
+            mainscreen::ExecuteRun();
             ADD_FAILURE() << c.directory << ": the run did not stop";
         } catch (const platform::Terminated& stop) {
             EXPECT_EQ(stop.exitCode, 2);
@@ -38,15 +39,15 @@ TEST(RunPipeline, MissingDirectoriesStopTheRunWithTheSystemError) {
 
 TEST(RunPipeline, SecondRunReplacesTheReport) {
     WorkDir work;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     const auto first = work.Read("OUTPUT/pelor.dat");
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     EXPECT_EQ(work.Read("OUTPUT/pelor.dat"), first) << "replaced, not appended";
 }
 
 TEST(RunPipeline, ResetRunRefreshesColoursLabelsAndTables) {
     WorkDir work;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     state.monochrome = true;
     state.vectorCount = 2;
     state.vectors[2] = {3, 4};

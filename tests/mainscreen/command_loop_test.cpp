@@ -4,6 +4,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "mainscreen/command_loop.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
@@ -173,7 +174,7 @@ TEST(CommandLoop, LoadThroughThePickerSetsTheStandardAxialRatio) {
     WorkDir work;
     work.Write("INPUT/t4.inp", T4File);
     StartMainScreen();
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     // Two files side by side in one row: pelor.inp, t4.inp; the pointer is kept to rows 97..99.
     Script().Click(60, 125).Wait(500).Click(200, 98);
     RunCommands();
@@ -209,7 +210,7 @@ TEST(CommandLoop, RefusedStartFileIsReportedAndTheStartValuesStay) {
 TEST(CommandLoop, RightClickOnExitRunsTheReadoutFirst) {
     WorkDir work;
     StartMainScreen();
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     const auto spot = state.spots[1];  // kind 1, on edge A-G
     Script()
         .Click(560, 8, headless::Right)
@@ -228,7 +229,7 @@ TEST(CommandLoop, RightClickOnExitRunsTheReadoutFirst) {
 TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
     WorkDir work;
     StartMainScreen();
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     std::vector<int> before;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) before.push_back(headless::PixelIndex(x, y));

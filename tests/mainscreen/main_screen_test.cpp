@@ -4,6 +4,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
@@ -78,6 +79,8 @@ TEST(MainScreen, PanelShowsTheValues) {
     core::state.axialRatio = 33.888f;
     core::state.vectorCount = 3;
     core::ResetRun();
+    mainscreen::RedrawVectorGrid();
+    mainscreen::RedrawParameterPanel();
     // "T16" in colour 13 from x 60 (three glyphs), "33.89" from x 60: light magenta pixels there.
     auto count = [](int x1, int x2, int y1, int y2, int colour) {
         int n = 0;

@@ -12,7 +12,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
-#include "postscript/plot/trace_arc.hpp"
+#include "core/indexing_state.hpp"
 #include "postscript/ps_writer.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
@@ -25,7 +25,7 @@ struct WorkDir : testsupport::WorkDir {
     WorkDir() {
         headless::Reset();
         ui::InitGraph();
-        postscript::keptArcCentre = {};
+        core::state.carry = {};
     }
     ~WorkDir() { postscript::PsClose(); }
 };

@@ -9,6 +9,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "page_files.hpp"
 #include "postscript/ps_writer.hpp"
 
@@ -122,7 +123,7 @@ std::size_t CountEnding(const Lines& lines, const std::string& ending) {
 }
 
 Lines RunAndReadPage(const pagetest::WorkDir& dir) {
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     return pagetest::ReadLines(dir.root / "PS" / core::state.psFileName);
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/indexing_state.hpp"
+#include "core/plot_space.hpp"
 #include "core/run_pipeline.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "page_files.hpp"
 
 namespace postscript {
@@ -29,17 +31,17 @@ std::string ColoursIn(int x1, int y1, int x2, int y2) {
 }
 
 TEST(ProjectedRadius, OfNinetyDegreesIsAHairBelow484) {
-    EXPECT_NEAR(ProjectedRadius(90.0f), 483.99991345, 5e-6);
-    const PlotPoint g = PointOnEdgeAG(90.0f);
-    EXPECT_EQ(g.ScreenX(), 590);
-    EXPECT_EQ(g.ScreenY(), 101);
-    EXPECT_EQ(PointOnEdgeAH(90.0f).ScreenX(), 614);
-    EXPECT_EQ(MirroredPointOnEdgeAG(90.0f).ScreenY(), 699);
+    EXPECT_NEAR(core::ProjectedRadius(90.0f), 483.99991345, 5e-6);
+    const core::PlotPoint g = core::PointOnEdgeAG(90.0f);
+    EXPECT_EQ(core::ScreenXOf(g.x), 590);
+    EXPECT_EQ(core::ScreenYOf(g.y), 101);
+    EXPECT_EQ(core::ScreenXOf(core::PointOnEdgeAH(90.0f).x), 614);
+    EXPECT_EQ(core::ScreenYOf(core::MirroredPointOnEdgeAG(90.0f).y), 699);
 }
 
 TEST(PlotVector, DefaultRunDrawsTriangleMarkerLabelsAndSpots) {
     pagetest::WorkDir dir;
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
 
     // Corners A (the marker), H and G.
     EXPECT_EQ(Pixel(130, 400), Black);
@@ -75,7 +77,7 @@ TEST(PlotVector, SpotsTakeTheVectorsColourUnlessMonochrome) {
         core::state.vectorCount = 2;
         core::state.vectors[2] = {2, 3};
         core::ResetRun();
-        core::ExecuteRun();
+        mainscreen::ExecuteRun();
         ASSERT_EQ(core::state.spotCount, 14);
         for (int m = 8; m <= 14; ++m) {
             const auto spot = core::state.spots[m];
@@ -94,7 +96,7 @@ TEST(PlotVector, NineVectorsStackTheirCornerSpotsOnGAndH) {
     for (int i = 1; i <= 9; ++i)
         core::state.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4), static_cast<std::uint8_t>(i)};
     core::ResetRun();
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     ASSERT_EQ(core::state.spotCount, 63);
     for (int v = 0; v < 9; ++v) {
         EXPECT_EQ(core::state.spots[7 * v + 3].x, 590);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/indexing.hpp"
 #include "page_files.hpp"
 #include "postscript/ps_writer.hpp"
 
@@ -28,10 +29,16 @@ class TraceArc : public ::testing::Test {
 protected:
     pagetest::WorkDir dir;
 
-    template <typename Draw>
-    Lines Segments(Draw draw) {
+    core::RunCarry carry;
+
+    // The arc computed with the test's carry, drawn on the screen and written on a page.
+    Lines Segments(int x1, int y1, int x2, int y2, int x3, int y3) {
+        return Draw(core::ComputeTraceArc(x1, y1, x2, y2, x3, y3, carry));
+    }
+    Lines Draw(const core::TraceArc& arc) {
         PsOpen("PS\\arc.ps", "t", "c");
-        draw();
+        DrawTraceArc(arc, Colour);
+        WriteTraceArc(arc);
         PsClose();
         const Lines lines = pagetest::ReadLines(dir.root / "PS/arc.ps");
         return Lines(lines.begin() + 3, lines.end() - 1);
@@ -58,9 +65,9 @@ Segment Parse(const std::string& line) {
 }
 
 TEST_F(TraceArc, EndsOrEndAndThirdPointOnOneRowDrawStraightInTheShortForm) {
-    EXPECT_THAT(Segments([] { DrawTraceArc(200, 300, 400, 300, 300, 350, Colour); }),
+    EXPECT_THAT(Segments(200, 300, 400, 300, 300, 350),
                 ElementsAre("  70  100  270  100  sg"));
-    EXPECT_THAT(Segments([] { DrawTraceArc(200, 100, 400, 300, 450, 300, Colour); }),
+    EXPECT_THAT(Segments(200, 100, 400, 300, 450, 300),
                 ElementsAre("  70  300  270  100  sg"));
     const Pixels drawn = PixelsOf(Colour);
     EXPECT_TRUE(drawn.contains({200, 300}) && drawn.contains({300, 300}) && drawn.contains({400, 300}));
@@ -68,25 +75,26 @@ TEST_F(TraceArc, EndsOrEndAndThirdPointOnOneRowDrawStraightInTheShortForm) {
 }
 
 TEST_F(TraceArc, ThreePointsOnOneLineDrawStraightAndKeepNoCentre) {
-    keptArcCentre = {7, 8};
-    EXPECT_THAT(Segments([] { DrawTraceArc(200, 100, 300, 200, 400, 300, Colour); }),
+    carry.arcCentreX = 7;
+    carry.arcCentreY = 8;
+    EXPECT_THAT(Segments(200, 100, 300, 200, 400, 300),
                 ElementsAre("  70  300  170  200  sg"));
-    EXPECT_EQ(keptArcCentre.x, 7);
-    EXPECT_EQ(keptArcCentre.y, 8);
+    EXPECT_EQ(carry.arcCentreX, 7);
+    EXPECT_EQ(carry.arcCentreY, 8);
     EXPECT_TRUE(PixelsOf(Colour).contains({250, 150}));
 }
 
 TEST_F(TraceArc, KeepsTheCentreAndDrawsStraightWhenTheNextStartLiesOnItsRow) {
     // The circle through these three points has its centre at (300, 200) and radius 100.
-    Segments([] { DrawTraceArc(240, 280, 380, 260, 300, 300, Colour); });
-    EXPECT_EQ(keptArcCentre.x, 300);
-    EXPECT_EQ(keptArcCentre.y, 200);
-    EXPECT_THAT(Segments([] { DrawTraceArc(150, 200, 250, 300, 400, 350, Colour); }),
+    Segments(240, 280, 380, 260, 300, 300);
+    EXPECT_EQ(carry.arcCentreX, 300);
+    EXPECT_EQ(carry.arcCentreY, 200);
+    EXPECT_THAT(Segments(150, 200, 250, 300, 400, 350),
                 ElementsAre("  20  200  120  100  sg"));
 }
 
 TEST_F(TraceArc, DrawsOnlyTheStepsInsideTheWindowAndOnTheCircle) {
-    const Lines segments = Segments([] { DrawTraceArc(240, 280, 380, 260, 300, 300, Colour); });
+    const Lines segments = Segments(240, 280, 380, 260, 300, 300);
     ASSERT_FALSE(segments.empty());
     // Every drawn step ends on the circle at a row strictly between the end rows and within 5 pixels
     // of the end columns; a step starts where the walk was one step before.
@@ -109,15 +117,15 @@ TEST_F(TraceArc, DrawsOnlyTheStepsInsideTheWindowAndOnTheCircle) {
 }
 
 TEST_F(TraceArc, EndRowsOnePixelApartDrawNothing) {
-    EXPECT_THAT(Segments([] { DrawTraceArc(200, 300, 260, 301, 230, 350, Colour); }), IsEmpty());
+    EXPECT_THAT(Segments(200, 300, 260, 301, 230, 350), IsEmpty());
     EXPECT_THAT(PixelsOf(Colour), IsEmpty());
-    EXPECT_NE(keptArcCentre.y, 0);  // a circle was computed all the same
+    EXPECT_NE(carry.arcCentreY, 0);  // a circle was computed all the same
 }
 
 TEST_F(TraceArc, NearlyVerticalSegmentIsDrawnThanksToTheMargin) {
     // A flat arc through (300, 100), (301, 200) and (300, 300), bulging one pixel to the right. Its
     // circle (radius about 5000) is walked in steps of about 5.5 pixels.
-    const Lines segments = Segments([] { DrawTraceArc(300, 100, 300, 300, 301, 200, Colour); });
+    const Lines segments = Segments(300, 100, 300, 300, 301, 200);
     EXPECT_GT(segments.size(), 30u);
     const Pixels drawn = PixelsOf(Colour);
     EXPECT_TRUE(drawn.contains({301, 200}));
@@ -134,8 +142,9 @@ TEST_F(TraceArc, NearlyVerticalSegmentIsDrawnThanksToTheMargin) {
 TEST_F(TraceArc, FirstStepStartsFromTheStartPointWhenTheLowestPointIsInside) {
     // The walk begins at the circle's lowest point (300, 300), inside the window of these ends, with
     // 6 steps a degree.
-    ui::SetColor(Colour);
-    const Lines segments = Segments([] { DrawArcBetween(300, 200, 100, 250, 350, 350, 250); });
+    core::TraceArc arc;
+    arc.segments = core::WalkArc(300, 200, 100, 250, 350, 350, 250);
+    const Lines segments = Draw(arc);
     ASSERT_FALSE(segments.empty());
     EXPECT_TRUE(segments.front().starts_with("120.000 50.000 170.291 100.000")) << segments.front();
     EXPECT_EQ(pagetest::Pixel(250, 350), Colour);

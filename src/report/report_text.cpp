@@ -1,0 +1,94 @@
+#include "report/report_text.hpp"
+
+#include "base/numeric.hpp"
+#include "core/indexing_state.hpp"
+#include "ui/text_conversions.hpp"
+
+namespace report {
+namespace {
+
+struct Lines {
+    std::string text;
+    void Add(std::string_view line = {}) {
+        text.append(line);
+        text.append("\r\n");
+    }
+};
+
+std::string TraceRowLine(int n, const core::TraceRow& row) {
+    return ui::IntToText(n) + ": " + ui::FormatFixed(row.angleToAxis, 8, 3) +
+           ui::FormatFixed(row.angleBetweenVectors, 31, 3);
+}
+
+}  // namespace
+
+std::string PhaseHeadingLine(int phase) {
+    return std::string(16, ' ') + "*  DECAGONAL PHASE " + core::PhaseNames[phase] + "  *";
+}
+
+std::string CandidateLine(const core::Candidate& c) {
+    std::string line = ui::IntToText(c.traceRow) + ":";
+    for (int index : c.indices) line += ui::FormatInt(index, 4);
+    line += "   " + ui::FormatFixed(c.theta, 6, 3) + "  " + ui::FormatFixed(c.delta, 6, 3) + "  " +
+            ui::FormatFixed(c.x, 7, 2) + ui::FormatFixed(c.y, 7, 2) + ui::FormatFixed(c.z, 7, 2);
+    return line;
+}
+
+std::string ReportText(const core::RunResult& result) {
+    Lines out;
+    const std::string indent(8, ' ');
+    out.Add(indent + " _____________________________________ ");
+    out.Add(indent + "|                                     |");
+    out.Add(indent + "|           PELORANTIS v1.0           |");
+    out.Add(indent + "|                                     |");
+    out.Add(indent + "|                                     |");
+    out.Add(indent + "|_____________________________________|");
+    out.Add();
+    out.Add();
+
+    if (core::IsValidPhase(result.phase)) out.Add(PhaseHeadingLine(result.phase));
+    out.Add();
+    out.Add();
+    out.Add("number of reciprocal vectors: " + ui::FormatInt(static_cast<long>(result.vectors.size()), 3));
+
+    const std::string dashes(63, '-');
+    int number = 0;
+    for (const core::VectorResult& v : result.vectors) {
+        ++number;
+        out.Add();
+        out.Add();
+        out.Add(dashes);
+        out.Add("TRACE V" + ui::IntToText(number) + ",   Q=" + ui::FormatFixed(1.0 / v.qFactor, 7, 5) +
+                ",   P=" + ui::IntToText(v.p) + ",  alpha=" + ui::FormatFixed(base::Degrees(v.alpha), 6, 4) +
+                ",   c/a=" + ui::FormatFixed(result.axialRatio, 8, 4));
+        out.Add(dashes);
+        out.Add();
+        out.Add("angle to decagonal axis        angle between vectors");
+        out.Add();
+        int n = 0;
+        for (const core::TraceRow& row : v.traceRows) out.Add(TraceRowLine(++n, row));
+        out.Add();
+        out.Add();
+        out.Add("         indices              angle    delta           xyz");
+        for (const core::Spot& spot : v.spots)
+            for (const core::Candidate& c : spot.candidates) {
+                if (c.blankLineBefore) out.Add();
+                if (c.accepted) out.Add(CandidateLine(c));
+            }
+    }
+    return out.text;
+}
+
+std::string ReferenceTableText(const core::ReferenceTable& table) {
+    Lines out;
+    out.Add("TABLE1 of PAPER [2] (extended)");
+    out.Add();
+    for (int i = 1; i <= 18; ++i) {
+        std::string line = ui::FormatInt(i, 2) + ": ";
+        for (int entry : table[static_cast<std::size_t>(i - 1)]) line += ui::FormatInt(entry, 5);
+        out.Add(line);
+    }
+    return out.text;
+}
+
+}  // namespace report

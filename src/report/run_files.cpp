@@ -1,0 +1,27 @@
+#include "report/run_files.hpp"
+
+#include "core/indexing.hpp"
+#include "postscript/page.hpp"
+#include "report/report_text.hpp"
+#include "ui/text_file.hpp"
+
+namespace report {
+
+std::vector<std::string> RunFileNames(const std::string& reportName, const std::string& psName) {
+    return {"PS\\" + psName, "OUTPUT\\" + reportName, "SYSTEM\\table1.dat"};
+}
+
+void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
+                   const std::string& timeStamp) {
+    const std::string texts[3] = {postscript::PageText(result, timeStamp), ReportText(result),
+                                  ReferenceTableText(core::ReferenceZoneAxes())};
+    const std::vector<std::string> names = RunFileNames(reportName, psName);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ui::TextFile file;
+        ui::CreateTextFile(file, names[i]);
+        ui::WriteText(file, texts[i]);
+        ui::CloseTextFile(file);
+    }
+}
+
+}  // namespace report
