@@ -7,6 +7,7 @@
 
 #include "core/indexing_state.hpp"
 #include "core/parameter_file.hpp"
+#include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
@@ -35,7 +36,13 @@ const char* const Usage =
     "or the arguments are wrong; 1 when the picture cannot be written; on a file error, the error\n"
     "report and its code (the system's error number).\n";
 
-int RunOne(const std::string& name) {
+// Without a picture to write, a run needs no screen: compute and write the files.
+void RunWithoutScreen() {
+    core::ResetRun();
+    mainscreen::ComputeAndWriteRun();
+}
+
+int RunOne(const std::string& name, bool drawn) {
     if (!ui::IsPlainFileName(name)) {
         std::fprintf(stderr, "pelorantis-batch: \"%s\" is not a file name inside INPUT\n", name.c_str());
         return RefusedStatus;
@@ -48,7 +55,11 @@ int RunOne(const std::string& name) {
     }
     if (core::IsValidPhase(core::state.phase))
         core::state.axialRatio = core::DefaultAxialRatio[core::state.phase];
-    mainscreen::ExecuteRun();
+    if (drawn) {
+        mainscreen::ExecuteRun();
+    } else {
+        RunWithoutScreen();
+    }
     std::printf("INPUT\\%s:\n", name.c_str());
     for (const std::string& written : {"OUTPUT\\" + core::state.reportFileName,
                                        "PS\\" + core::state.psFileName, std::string("SYSTEM\\table1.dat")})
@@ -81,11 +92,12 @@ int RunBatch(int argc, char** argv) {
     if (names.empty()) names.push_back("pelor.inp");
 
     try {
-        // The runs draw their pattern into the in-memory screen as they would into the window.
-        ui::InitGraph();
+        // For a picture, the runs draw their pattern into the in-memory screen as the window would.
+        const bool drawn = !picture.empty();
+        if (drawn) ui::InitGraph();
         core::SetStartValues();
         for (const std::string& name : names)
-            if (const int status = RunOne(name); status != 0) return status;
+            if (const int status = RunOne(name, drawn); status != 0) return status;
     } catch (const platform::Terminated& stop) {
         if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
         return stop.exitCode;

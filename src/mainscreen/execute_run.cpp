@@ -24,15 +24,20 @@ void DrawRunPattern(const core::RunResult& result) {
     }
 }
 
+core::RunResult ComputeAndWriteRun() {
+    const core::RunInput input = core::RunInputFromState();
+    core::RunResult result = core::ComputeRun(input, state.carry);
+    state.axialRatio = input.axialRatio;
+    report::WriteRunFiles(result, state.reportFileName, state.psFileName, ui::TimeStampText());
+    return result;
+}
+
 void ExecuteRun() {
     core::ResetRun();
     RedrawVectorGrid();
     RedrawParameterPanel();
     core::ClearCandidates();
-    const core::RunInput input = core::RunInputFromState();
-    const core::RunResult result = core::ComputeRun(input, state.carry);
-    state.axialRatio = input.axialRatio;
-    report::WriteRunFiles(result, state.reportFileName, state.psFileName, ui::TimeStampText());
+    const core::RunResult result = ComputeAndWriteRun();
     ClearDrawingArea();
     for (int i = 1; i <= 10; ++i) state.vectorColours[i] = state.monochrome ? 0 : core::DefaultColours[i];
     DrawRunPattern(result);

@@ -11,6 +11,10 @@ namespace mainscreen {
 // the result stored for the readout; a beep ends it.
 void ExecuteRun();
 
+// The run of the state's parameters computed and its page, report and reference table written;
+// the state keeps c/a as the run used it.
+core::RunResult ComputeAndWriteRun();
+
 // The pattern of a run on the screen: the marker of the ten-fold axis, the phase heading and each
 // vector's pattern in its working colour.
 void DrawRunPattern(const core::RunResult& result);
