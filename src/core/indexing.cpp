@@ -68,7 +68,8 @@ void ComputeTraceTable(float alpha, TraceAngles& traceAngle, std::vector<TraceRo
     }
 }
 
-Candidate MeasureCandidate(int n, const std::array<int, 6>& h, float axialRatio, const TraceAngles& traceAngle) {
+Candidate MeasureCandidate(int n, const std::array<int, 6>& h, float axialRatio,
+                           const TraceAngles& traceAngle) {
     const double c36 = std::cos(0.6283185308);
     const double s36 = std::sin(0.6283185308);
     const double c72 = std::cos(1.2566370616);

@@ -43,16 +43,16 @@ struct TraceRow {
 
 // A zone axis of the reference table that fits the spot's trace row in whole numbers.
 struct Candidate {
-    int slot = 0;            // 1..: the hit's number among the spot's hits (the readout's numbering)
-    int referenceRow = 0;    // 5..18, the row of the reference table that gave the hit
-    int traceRow = 0;        // 1..5, the trace row the spot's kind is compared with
+    int slot = 0;          // 1..: the hit's number among the spot's hits (the readout's numbering)
+    int referenceRow = 0;  // 5..18, the row of the reference table that gave the hit
+    int traceRow = 0;      // 1..5, the trace row the spot's kind is compared with
     std::array<int, 6> indices{};
-    double theta = 0;        // degrees from the ten-fold axis
-    float delta = 0;         // theta minus the trace row's angle, degrees
-    double x = 0;            // Cartesian direction of the zone axis
+    double theta = 0;  // degrees from the ten-fold axis
+    float delta = 0;   // theta minus the trace row's angle, degrees
+    double x = 0;      // Cartesian direction of the zone axis
     double y = 0;
     double z = 0;
-    bool accepted = false;   // |delta| < 2 and delta != 0: reported and shown in the readout
+    bool accepted = false;         // |delta| < 2 and delta != 0: reported and shown in the readout
     bool blankLineBefore = false;  // the report starts a new group before it
 };
 
@@ -64,8 +64,8 @@ struct PlotPoint {
 };
 
 struct Spot {
-    int kind = 0;   // 1..7: three on edge A-G, then four on edge A-H
-    int number = 0; // 1..: the spot's number in the run (the readout's numbering)
+    int kind = 0;    // 1..7: three on edge A-G, then four on edge A-H
+    int number = 0;  // 1..: the spot's number in the run (the readout's numbering)
     PlotPoint plot;
     int screenX = 0;
     int screenY = 0;
@@ -98,10 +98,10 @@ struct VectorResult {
     int q = 0;
     int p = 0;
     float qFactor = 0;
-    float alpha = 0;                    // radians
-    std::vector<TraceRow> traceRows;    // rows 1.. (5 unless a large P ends the table early)
-    std::array<float, 5> traceAngles{}; // the angles of rows 1..5 as the spots use them
-    std::array<Spot, 7> spots;          // kinds 1..7 in this order
+    float alpha = 0;                     // radians
+    std::vector<TraceRow> traceRows;     // rows 1.. (5 unless a large P ends the table early)
+    std::array<float, 5> traceAngles{};  // the angles of rows 1..5 as the spots use them
+    std::array<Spot, 7> spots;           // kinds 1..7 in this order
     std::array<TraceArc, 5> arcs;
 };
 

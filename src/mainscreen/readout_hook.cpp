@@ -8,7 +8,9 @@
 
 namespace mainscreen {
 
-void RunReadout() { core::RunPointerReadout(); }
+void RunReadout() {
+    core::RunPointerReadout();
+}
 
 void RunAuxiliaryScreen(CommandId code) {
     switch (code) {

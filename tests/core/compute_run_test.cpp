@@ -1,11 +1,10 @@
 // The computation alone: no screen, no files, no state; inputs and carry in, a result out.
-#include "core/indexing.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/indexing.hpp"
 #include "core/plot_space.hpp"
 #include "report/report_text.hpp"
 
@@ -42,7 +41,10 @@ TEST(ComputeRun, KnownRuns) {
         const char* firstCandidateLine;  // as the report writes it; empty when none
     };
     const Case cases[] = {
-        {"T2, Q t, P 1", {1, 4.236f, {{1, 1}}}, {49.729f, 31.822f, 24.269f, 20.983f, 20.039f}, 60,
+        {"T2, Q t, P 1",
+         {1, 4.236f, {{1, 1}}},
+         {49.729f, 31.822f, 24.269f, 20.983f, 20.039f},
+         60,
          "2:   2  -2  -3   0   3   3   32.377   0.555     4.74  -6.52   3.00"},
         {"T16, Q 1/tt, P 32", {8, 33.888f, {{4, 32}}}, {87.138f, 0, 0, 0, 80.809f}, 0, ""},
         {"T4, nine vectors", NineVectors(), {}, 0, nullptr},
@@ -69,15 +71,18 @@ TEST(ComputeRun, KnownRuns) {
             EXPECT_TRUE(vector.spots[2].candidates.empty() && vector.spots[3].candidates.empty());
             for (const core::Spot& spot : vector.spots)
                 for (const Candidate& candidate : spot.candidates) {
-                    EXPECT_EQ(candidate.accepted, std::abs(candidate.delta) < 2.0f && candidate.delta != 0.0f);
-                    EXPECT_FLOAT_EQ(candidate.delta,
-                                    static_cast<float>(candidate.theta - vector.traceAngles[candidate.traceRow - 1]));
+                    EXPECT_EQ(candidate.accepted,
+                              std::abs(candidate.delta) < 2.0f && candidate.delta != 0.0f);
+                    EXPECT_FLOAT_EQ(
+                        candidate.delta,
+                        static_cast<float>(candidate.theta - vector.traceAngles[candidate.traceRow - 1]));
                 }
         }
         if (!c.firstCandidateLine) continue;
         const core::VectorResult& first = result.vectors.front();
         for (std::size_t row = 0; row < c.traceAngles.size(); ++row)
-            if (c.traceAngles[row] != 0) EXPECT_NEAR(first.traceRows[row].angleToAxis, c.traceAngles[row], 0.0005f);
+            if (c.traceAngles[row] != 0)
+                EXPECT_NEAR(first.traceRows[row].angleToAxis, c.traceAngles[row], 0.0005f);
         const auto accepted = Accepted(first);
         EXPECT_EQ(accepted.size(), c.acceptedInVector1);
         if (!accepted.empty()) EXPECT_EQ(report::CandidateLine(*accepted.front()), c.firstCandidateLine);
@@ -87,8 +92,9 @@ TEST(ComputeRun, KnownRuns) {
 TEST(ComputeRun, RefusesWhatItCannotCompute) {
     RunCarry carry;
     const RunInput bad[] = {
-        {0, 4.236f, {{1, 1}}}, {9, 4.236f, {{1, 1}}}, {1, 4.236f, {}},
-        {1, 4.236f, std::vector<ReciprocalVector>(10, {1, 1})}, {1, 4.236f, {{5, 1}}}, {1, 4.236f, {{1, 0}}},
+        {0, 4.236f, {{1, 1}}}, {9, 4.236f, {{1, 1}}},
+        {1, 4.236f, {}},       {1, 4.236f, std::vector<ReciprocalVector>(10, {1, 1})},
+        {1, 4.236f, {{5, 1}}}, {1, 4.236f, {{1, 0}}},
         {1, 0.0f, {{1, 1}}},
     };
     for (const RunInput& input : bad) EXPECT_THROW(ComputeRun(input, carry), core::InvalidRunInput);

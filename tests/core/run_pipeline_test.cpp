@@ -1,11 +1,11 @@
 #include "core/run_pipeline.hpp"
-#include "mainscreen/execute_run.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "core/indexing_state.hpp"
+#include "mainscreen/execute_run.hpp"
 #include "platform/platform.hpp"
 #include "support/work_dir.hpp"
 

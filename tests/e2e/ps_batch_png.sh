@@ -5,6 +5,11 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 
+if ! command -v convert >/dev/null; then
+    echo "SKIP: ImageMagick is missing"
+    exit 77
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source/workdir/." "$work/"

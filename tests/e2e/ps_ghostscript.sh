@@ -6,6 +6,11 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 
+if ! command -v gs >/dev/null || ! command -v convert >/dev/null; then
+    echo "SKIP: Ghostscript or ImageMagick is missing"
+    exit 77
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source/workdir/." "$work/"

@@ -12,11 +12,11 @@ program="$build/pelorantis"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null ||
     ! command -v import >/dev/null; then
     echo "SKIP: Xvfb, xdotool, xwininfo or ImageMagick is missing"
-    exit 0
+    exit 77
 fi
 if [ ! -x "$program" ]; then
     echo "SKIP: $program was not built"
-    exit 0
+    exit 77
 fi
 
 tmp=$(mktemp -d)

@@ -1,3 +1,5 @@
+#include "mainscreen/command_loop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
-#include "mainscreen/command_loop.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/indexing_state.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
-#include "core/indexing_state.hpp"
 #include "postscript/ps_writer.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"

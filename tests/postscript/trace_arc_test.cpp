@@ -65,10 +65,8 @@ Segment Parse(const std::string& line) {
 }
 
 TEST_F(TraceArc, EndsOrEndAndThirdPointOnOneRowDrawStraightInTheShortForm) {
-    EXPECT_THAT(Segments(200, 300, 400, 300, 300, 350),
-                ElementsAre("  70  100  270  100  sg"));
-    EXPECT_THAT(Segments(200, 100, 400, 300, 450, 300),
-                ElementsAre("  70  300  270  100  sg"));
+    EXPECT_THAT(Segments(200, 300, 400, 300, 300, 350), ElementsAre("  70  100  270  100  sg"));
+    EXPECT_THAT(Segments(200, 100, 400, 300, 450, 300), ElementsAre("  70  300  270  100  sg"));
     const Pixels drawn = PixelsOf(Colour);
     EXPECT_TRUE(drawn.contains({200, 300}) && drawn.contains({300, 300}) && drawn.contains({400, 300}));
     EXPECT_TRUE(drawn.contains({200, 100}) && drawn.contains({300, 200}) && drawn.contains({400, 300}));
@@ -77,8 +75,7 @@ TEST_F(TraceArc, EndsOrEndAndThirdPointOnOneRowDrawStraightInTheShortForm) {
 TEST_F(TraceArc, ThreePointsOnOneLineDrawStraightAndKeepNoCentre) {
     carry.arcCentreX = 7;
     carry.arcCentreY = 8;
-    EXPECT_THAT(Segments(200, 100, 300, 200, 400, 300),
-                ElementsAre("  70  300  170  200  sg"));
+    EXPECT_THAT(Segments(200, 100, 300, 200, 400, 300), ElementsAre("  70  300  170  200  sg"));
     EXPECT_EQ(carry.arcCentreX, 7);
     EXPECT_EQ(carry.arcCentreY, 8);
     EXPECT_TRUE(PixelsOf(Colour).contains({250, 150}));
@@ -89,8 +86,7 @@ TEST_F(TraceArc, KeepsTheCentreAndDrawsStraightWhenTheNextStartLiesOnItsRow) {
     Segments(240, 280, 380, 260, 300, 300);
     EXPECT_EQ(carry.arcCentreX, 300);
     EXPECT_EQ(carry.arcCentreY, 200);
-    EXPECT_THAT(Segments(150, 200, 250, 300, 400, 350),
-                ElementsAre("  20  200  120  100  sg"));
+    EXPECT_THAT(Segments(150, 200, 250, 300, 400, 350), ElementsAre("  20  200  120  100  sg"));
 }
 
 TEST_F(TraceArc, DrawsOnlyTheStepsInsideTheWindowAndOnTheCircle) {
