@@ -1,10 +1,14 @@
 #include "ui/messages.hpp"
 
+#include <string_view>
+#include <vector>
+
 #include "platform/platform.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
+#include "ui/text_conversions.hpp"
 
 namespace ui {
 namespace {
@@ -12,18 +16,71 @@ namespace {
 constexpr int MessageSlot = 3;
 constexpr int NoticeSlot = 4;
 constexpr int BoxLeft = 115;
-constexpr int BoxTop = 295;
+constexpr int BoxTop = 295;                // of a box with one line
+constexpr std::size_t OneLineLength = 50;  // 400 pixels at 8 per character
+// A wrapped line keeps a character's width clear of each side of the frame.
+constexpr std::size_t WrappedLineLength = 48;
+constexpr int LineStep = 12;
+// Keeps the tallest box on the screen, whatever line breaks a message holds.
+constexpr std::size_t MaxLines = 20;
 
-void DrawMessageBox(const std::string& message, int slot) {
-    SaveRegion(BoxLeft, BoxTop, 525, 345, slot);
-    DrawButton(120, 300, 400, 40, DarkGray, LightGray, DarkGray, Black, "");
-    DrawCentredShadowText(120, 520, 315, LightCyan, message);
+// Tops of the slot-3 boxes still open, the innermost last: a box of several lines is taller and
+// starts higher than the one-line box, and closing it must put back exactly what it saved.
+std::vector<int> openMessageTops;
+
+void TrimTrailingBlanks(std::string& line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+}
+
+// Greedy word wrap; a word longer than a line is cut where the line ends.
+void WrapParagraph(std::string_view text, std::vector<std::string>& lines) {
+    while (text.size() > WrappedLineLength) {
+        std::size_t cut = text.rfind(' ', WrappedLineLength);
+        std::size_t next = cut + 1;
+        if (cut == std::string_view::npos || cut == 0) cut = next = WrappedLineLength;
+        lines.emplace_back(text.substr(0, cut));
+        TrimTrailingBlanks(lines.back());
+        text.remove_prefix(next);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    lines.emplace_back(text);
+    TrimTrailingBlanks(lines.back());
+}
+
+// A message that fits the one-line box stays one line; a longer one, or one with line breaks of
+// its own, is wrapped paragraph by paragraph.
+std::vector<std::string> MessageLines(const std::string& message) {
+    const std::string text = CutText(message);
+    if (text.size() <= OneLineLength && text.find('\n') == std::string::npos) return {text};
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        WrapParagraph(std::string_view(text).substr(start, end - start), lines);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (lines.size() > MaxLines) lines.resize(MaxLines);
+    return lines;
+}
+
+// Each line more makes the box 12 pixels taller, half above and half below the one-line box.
+// Returns the top of the saved rectangle.
+int DrawMessageBox(const std::string& message, int slot) {
+    const std::vector<std::string> lines = MessageLines(message);
+    const int extra = LineStep * (static_cast<int>(lines.size()) - 1);
+    const int top = BoxTop - extra / 2;
+    SaveRegion(BoxLeft, top, 525, top + 50 + extra, slot);
+    DrawButton(120, top + 5, 400, 40 + extra, DarkGray, LightGray, DarkGray, Black, "");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        DrawCentredShadowText(120, 520, top + 20 + LineStep * static_cast<int>(i), LightCyan, lines[i]);
+    return top;
 }
 
 }  // namespace
 
 void ShowNoticeAndWait(const std::string& message) {
-    DrawMessageBox(message, NoticeSlot);
+    const int top = DrawMessageBox(message, NoticeSlot);
     ShortPause();
     // The key that ends the wait is left waiting for the next keyboard read.
     for (;;) {
@@ -34,16 +91,21 @@ void ShowNoticeAndWait(const std::string& message) {
         ReadButtonPress(status, count, x, y);
         if (status != 0 || platform::KeyWaiting()) break;
     }
-    RestoreRegion(BoxLeft, BoxTop, NoticeSlot);
+    RestoreRegion(BoxLeft, top, NoticeSlot);
     ShortPause();
 }
 
 void ShowMessage(const std::string& message) {
-    DrawMessageBox(message, MessageSlot);
+    openMessageTops.push_back(DrawMessageBox(message, MessageSlot));
 }
 
 void HideMessage() {
-    RestoreRegion(BoxLeft, BoxTop, MessageSlot);
+    int top = BoxTop;
+    if (!openMessageTops.empty()) {
+        top = openMessageTops.back();
+        openMessageTops.pop_back();
+    }
+    RestoreRegion(BoxLeft, top, MessageSlot);
 }
 
 void FlashMessage(const std::string& message) {
@@ -55,7 +117,7 @@ void FlashMessage(const std::string& message) {
 void ShowDone() {
     ShowMessage("Done !");
     platform::Delay(1000);
-    RestoreRegion(BoxLeft, BoxTop, MessageSlot);
+    HideMessage();
 }
 
 void ShortPause() {
