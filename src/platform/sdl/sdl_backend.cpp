@@ -381,11 +381,12 @@ void OpenScreen() {
                                     ScreenWidth * scale, ScreenHeight * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state.window) FailToOpen("window");
-    // Smaller, the letterboxed picture would be cut down to its middle.
-    SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED);
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) FailToOpen("renderer");
+    // Smaller, the letterboxed picture would be cut down to its middle. Set after the renderer,
+    // which may make the window anew without the limit.
+    SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Integer scaling, letterboxed; SDL also maps mouse positions back into 640x480.
     SDL_RenderSetLogicalSize(state.renderer, ScreenWidth, ScreenHeight);
