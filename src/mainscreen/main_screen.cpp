@@ -1,5 +1,6 @@
 #include "mainscreen/main_screen.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -65,8 +66,7 @@ void DrawFileNameField() {
     ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, 0, 7);
     // A name wider than the field starts at its left edge, so that its beginning shows.
     const std::string& name = state.paramFileName;
-    const int right =
-        8 * static_cast<int>(name.size()) > FieldWidth ? 8 * static_cast<int>(name.size()) : FieldWidth;
+    const int right = std::max(FieldWidth, 8 * static_cast<int>(name.size()));
     ClippedToField(165, [&] { ui::DrawCentredShadowText(0, right, 5, 13, name); });
 }
 

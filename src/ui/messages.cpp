@@ -24,9 +24,13 @@ constexpr int LineStep = 12;
 // Keeps the tallest box on the screen, whatever line breaks a message holds.
 constexpr std::size_t MaxLines = 20;
 
-// Tops of the slot-3 boxes still open, the innermost last: a box of several lines is taller and
+// Tops of the boxes still open in a slot, the innermost last: a box of several lines is taller and
 // starts higher than the one-line box, and closing it must put back exactly what it saved.
-std::vector<int> openMessageTops;
+std::vector<int>& OpenBoxTops(int slot) {
+    static std::vector<int> messages;
+    static std::vector<int> notices;
+    return slot == NoticeSlot ? notices : messages;
+}
 
 void TrimTrailingBlanks(std::string& line) {
     line.erase(line.find_last_not_of(' ') + 1);
@@ -65,8 +69,7 @@ std::vector<std::string> MessageLines(const std::string& message) {
 }
 
 // Each line more makes the box 12 pixels taller, half above and half below the one-line box.
-// Returns the top of the saved rectangle.
-int DrawMessageBox(const std::string& message, int slot) {
+void DrawMessageBox(const std::string& message, int slot) {
     const std::vector<std::string> lines = MessageLines(message);
     const int extra = LineStep * (static_cast<int>(lines.size()) - 1);
     const int top = BoxTop - extra / 2;
@@ -74,13 +77,23 @@ int DrawMessageBox(const std::string& message, int slot) {
     DrawButton(120, top + 5, 400, 40 + extra, DarkGray, LightGray, DarkGray, Black, "");
     for (std::size_t i = 0; i < lines.size(); ++i)
         DrawCentredShadowText(120, 520, top + 20 + LineStep * static_cast<int>(i), LightCyan, lines[i]);
-    return top;
+    OpenBoxTops(slot).push_back(top);
+}
+
+void CloseMessageBox(int slot) {
+    std::vector<int>& tops = OpenBoxTops(slot);
+    int top = BoxTop;
+    if (!tops.empty()) {
+        top = tops.back();
+        tops.pop_back();
+    }
+    RestoreRegion(BoxLeft, top, slot);
 }
 
 }  // namespace
 
 void ShowNoticeAndWait(const std::string& message) {
-    const int top = DrawMessageBox(message, NoticeSlot);
+    DrawMessageBox(message, NoticeSlot);
     ShortPause();
     // The key that ends the wait is left waiting for the next keyboard read.
     for (;;) {
@@ -91,21 +104,16 @@ void ShowNoticeAndWait(const std::string& message) {
         ReadButtonPress(status, count, x, y);
         if (status != 0 || platform::KeyWaiting()) break;
     }
-    RestoreRegion(BoxLeft, top, NoticeSlot);
+    CloseMessageBox(NoticeSlot);
     ShortPause();
 }
 
 void ShowMessage(const std::string& message) {
-    openMessageTops.push_back(DrawMessageBox(message, MessageSlot));
+    DrawMessageBox(message, MessageSlot);
 }
 
 void HideMessage() {
-    int top = BoxTop;
-    if (!openMessageTops.empty()) {
-        top = openMessageTops.back();
-        openMessageTops.pop_back();
-    }
-    RestoreRegion(BoxLeft, top, MessageSlot);
+    CloseMessageBox(MessageSlot);
 }
 
 void FlashMessage(const std::string& message) {

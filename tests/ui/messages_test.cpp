@@ -163,6 +163,7 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
         const int bottom = 345 + extra / 2;
         uitest::Pixels text;
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            // Centred in the 400 pixels from x 120: 120 + (400 - 8 n) / 2 + 1.
             const int x = 321 - 4 * static_cast<int>(c.lines[i].size());
             const uitest::Pixels line = TextPixels(x, top + 20 + 12 * static_cast<int>(i), c.lines[i]);
             text.insert(line.begin(), line.end());
