@@ -50,7 +50,7 @@ int RunOne(const std::string& name, bool drawn) {
     core::state.paramFileName = name;
     const core::ParameterProblem problem = core::LoadParameters();
     if (problem.Refused()) {
-        std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.Text().c_str());
+        std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.OneLine().c_str());
         return RefusedStatus;
     }
     if (core::IsValidPhase(core::state.phase))

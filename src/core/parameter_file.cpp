@@ -52,7 +52,7 @@ struct Reader {
         const std::string word = ui::ReadWord(file);
         const int line = Line();
         const auto number = ParseWholeNumber(word);
-        if (!number) return Refuse(line, std::string(name) + " \"" + word + "\" is not a whole number");
+        if (!number) return Refuse(line, std::string(name) + " is not a whole number: \"" + word + "\"");
         if (*number < low || *number > high)
             return Refuse(line, std::string(name) + " " + std::to_string(*number) + " is not in " +
                                     std::to_string(low) + ".." + std::to_string(high));
@@ -65,7 +65,7 @@ struct Reader {
         const int line = Line();
         value = ui::TrimText(ui::ReadLine(file, MaxNameLength));
         if (!ui::IsPlainFileName(value))
-            return Refuse(line, std::string(name) + " \"" + value + "\" is not a plain file name");
+            return Refuse(line, std::string(name) + " is not a plain file name: \"" + value + "\"");
         return true;
     }
 };
@@ -73,9 +73,13 @@ struct Reader {
 }  // namespace
 
 std::string ParameterProblem::Text() const {
-    std::string text = file;
-    if (line > 0) text += " line " + std::to_string(line);
-    return text + ": " + what;
+    if (line == 0) return what;
+    return file + " line " + std::to_string(line) + ":\n" + what;
+}
+
+std::string ParameterProblem::OneLine() const {
+    if (line == 0) return what;
+    return file + " line " + std::to_string(line) + ": " + what;
 }
 
 ParameterProblem LoadParameters() {
@@ -122,7 +126,7 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
         typedName.empty() ? std::string("pelor.inp") : ui::CutText(typedName, MaxNameLength);
     ParameterProblem problem{"INPUT\\" + name, 0, {}};
     if (!ui::IsPlainFileName(name)) {
-        problem.what = "\"" + name + "\" is not a plain file name";
+        problem.what = "not saved, not a plain file name: \"" + name + "\"";
         return problem;
     }
     const auto dot = name.find('.');

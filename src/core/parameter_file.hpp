@@ -12,8 +12,11 @@ struct ParameterProblem {
     std::string what;
 
     bool Refused() const { return !what.empty(); }
-    // One line for a message box or standard error.
+    // For a message box: the file and line, then the reason on a line of its own. The reason puts
+    // the offending value last, so a long value wraps onto lines of its own.
     std::string Text() const;
+    // The same on one line, for standard error.
+    std::string OneLine() const;
 };
 
 // Reads "INPUT\" + paramFileName into the state and ends with ResetRun. A file that cannot be opened

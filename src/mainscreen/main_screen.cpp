@@ -1,5 +1,6 @@
 #include "mainscreen/main_screen.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -38,13 +39,39 @@ void DrawVectorBoxes(int i) {
     ui::DrawShadowBox(55, RowTop(i), 35, 15, 1, 7, 8);
 }
 
+constexpr int FieldLeft = 5;
+constexpr int FieldWidth = 100;
+constexpr int FieldHeight = 17;
+
+// Runs `draw` with drawing clipped to the field whose top is y, in coordinates relative to the
+// field, so that a value too wide for the field is cut at its edge instead of running over what
+// lies beside it. The viewport and current position are put back afterwards.
+template <typename Draw>
+void ClippedToField(int y, Draw draw) {
+    const ui::ViewPortSettings view = ui::GetViewSettings();
+    const int cpX = ui::GetX();
+    const int cpY = ui::GetY();
+    ui::SetViewPort(view.x1 + FieldLeft, view.y1 + y, view.x1 + FieldLeft + FieldWidth,
+                    view.y1 + y + FieldHeight, true);
+    draw();
+    ui::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.clip);
+    ui::MoveTo(cpX, cpY);
+}
+
+void DrawFieldValue(int x, int y, const std::string& value) {
+    ClippedToField(y - 5, [&] { ui::DrawShadowText(x - FieldLeft, 5, 13, value); });
+}
+
 void DrawFileNameField() {
-    ui::DrawBevelPanel(5, 165, 100, 17, 0, 7);
-    ui::DrawCentredShadowText(5, 105, 170, 13, state.paramFileName);
+    ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, 0, 7);
+    // A name wider than the field starts at its left edge, so that its beginning shows.
+    const std::string& name = state.paramFileName;
+    const int right = std::max(FieldWidth, 8 * static_cast<int>(name.size()));
+    ClippedToField(165, [&] { ui::DrawCentredShadowText(0, right, 5, 13, name); });
 }
 
 void DrawLabelledField(int y, const char* label) {
-    ui::DrawBevelPanel(5, y, 100, 17, 0, 7);
+    ui::DrawBevelPanel(FieldLeft, y, FieldWidth, FieldHeight, 0, 7);
     ui::DrawShadowText(10, y + 5, 7, label);
 }
 
@@ -56,6 +83,8 @@ void InitialiseState() {
     ui::SetFillStyle(ui::SolidFill, 8);
     ui::FloodFill(5, 5, 7);
 
+    // The credits box goes first: the title bar then covers the part of its shadow that falls on it.
+    DrawCreditsBox();
     ui::DrawShadowBox(100, 0, 439, 15, 1, 2, 0);
     ui::DrawShadowBox(539, 0, 100, 15, 1, 2, 0);
     ui::DrawCentredShadowText(540, 640, 4, 2, "EXIT");
@@ -86,6 +115,12 @@ void InitialiseState() {
     ui::ShowPointer();
 }
 
+void DrawCreditsBox() {
+    // No shadow: it would fall on pixels of the screen that have always been there.
+    ui::DrawFramedBox(0, 0, 100, 15, 1, 2, 0);
+    ui::DrawCentredShadowText(0, 100, 4, 2, "about");
+}
+
 void DrawTitleStars() {
     StarGenerator random;
     ui::SetViewPort(101, 1, 537, 13, true);
@@ -114,11 +149,11 @@ void RedrawParameterPanel() {
     ui::HidePointer();
     DrawFileNameField();
     DrawLabelledField(185, "phase:");
-    if (core::IsValidPhase(state.phase)) ui::DrawShadowText(60, 190, 13, core::PhaseNames[state.phase]);
+    if (core::IsValidPhase(state.phase)) DrawFieldValue(60, 190, core::PhaseNames[state.phase]);
     DrawLabelledField(205, "c/a  :");
-    ui::DrawShadowText(60, 210, 13, ui::RealToText(state.axialRatio, 4, 2));
+    DrawFieldValue(60, 210, ui::RealToText(state.axialRatio, 4, 2));
     DrawLabelledField(225, "nVect:");
-    ui::DrawShadowText(60, 230, 13, ui::IntToText(state.vectorCount));
+    DrawFieldValue(60, 230, ui::IntToText(state.vectorCount));
     ui::ShowPointer();
 }
 

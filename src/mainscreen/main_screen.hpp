@@ -10,6 +10,8 @@ void RedrawParameterPanel();
 void RedrawColourSwatches();
 void ClearDrawingArea();
 void DrawTitleStars();
+// The box at the top left, like the EXIT box, where a click opens the title screen.
+void DrawCreditsBox();
 // The file-name field alone, after a save under a new name.
 void RedrawFileNameField();
 

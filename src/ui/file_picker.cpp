@@ -28,6 +28,14 @@ void WriteName(const std::vector<std::string>& names, const Cell& cell, int colo
               names[static_cast<std::size_t>(cell.index - 1)].substr(0, ShownNameLength));
 }
 
+// "12 files"; when the list is full and more files match, how many were left out shows:
+// "100 of 120 files".
+std::string CountLine(int listed, std::size_t matched) {
+    const std::string of =
+        matched > static_cast<std::size_t>(listed) ? "of " + IntToTextSpaced(static_cast<long>(matched)) : "";
+    return IntToTextSpaced(listed) + of + "files";
+}
+
 }  // namespace
 
 int PickerRows(int n) {
@@ -35,7 +43,8 @@ int PickerRows(int n) {
 }
 
 void PickFile(const std::string& mask, std::string& fileName) {
-    const std::vector<std::string> names = FindFiles(mask);
+    std::size_t matched = 0;
+    const std::vector<std::string> names = FindFiles(mask, MaxListedFiles, &matched);
     const int count = static_cast<int>(names.size());
     const int rows = PickerRows(count);
     auto inList = [&](int i) { return i >= 1 && i <= count; };
@@ -43,7 +52,7 @@ void PickFile(const std::string& mask, std::string& fileName) {
     SaveScreenToFiles("v");
     HidePointer();
     DrawDialogPanel(25, 45, 590, rows * 12 + 25, Yellow);
-    DrawShadowText(50, 52, Yellow, IntToTextSpaced(count) + "files");
+    DrawShadowText(50, 52, Yellow, CountLine(count, matched));
     for (int i = 1; i <= count; ++i) {
         WriteName(names, {(i - 1) / rows + 1, (i - 1) % rows + 1, i}, LightGray);
     }

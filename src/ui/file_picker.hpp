@@ -8,7 +8,8 @@ namespace ui {
 // Rows of the picker's columns for n names: n / 4 rounded (halves to even), plus one.
 int PickerRows(int n);
 
-// Shows the matching files and waits for a click. fileName becomes the bare name under the pointer,
+// Shows the matching files (the first 100 by name; the count line then says how many match, as in
+// "100 of 120 files") and waits for a click. fileName becomes the bare name under the pointer,
 // or keeps its value when the click is on no name. Saves and restores the whole screen through the
 // strip files "v_1".."v_3" in the current directory.
 void PickFile(const std::string& mask, std::string& fileName);

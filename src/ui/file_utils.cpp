@@ -105,13 +105,14 @@ std::string ReadLineOfFile(const std::string& fileName, int n) {
     return line;
 }
 
-std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount) {
+std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount, std::size_t* matched) {
     const std::size_t cut = mask.find_last_of("\\/");
     const std::string directory = cut == std::string::npos ? "" : mask.substr(0, cut + 1);
     const std::string pattern = cut == std::string::npos ? mask : mask.substr(cut + 1);
     const std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
 
     std::vector<std::string> names;
+    if (matched) *matched = 0;
     DIR* dir = opendir(hostDirectory.c_str());
     if (!dir) return names;
     while (const dirent* entry = readdir(dir)) {
@@ -124,6 +125,7 @@ std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount
     }
     closedir(dir);
     std::sort(names.begin(), names.end(), NameOrder);
+    if (matched) *matched = names.size();
     if (names.size() > maxCount) names.resize(maxCount);
     return names;
 }

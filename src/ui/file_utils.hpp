@@ -22,7 +22,9 @@ constexpr std::size_t MaxListedFiles = 100;
 
 // The bare names of the regular, non-hidden files that match the mask ("INPUT\*.inp"): wildcards *
 // and ?, letter case ignored, sorted by name, at most maxCount of them (the first ones). A mask whose
-// directory does not exist gives an empty list.
-std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount = MaxListedFiles);
+// directory does not exist gives an empty list. `matched`, when given, receives how many files match,
+// including those beyond maxCount.
+std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount = MaxListedFiles,
+                                   std::size_t* matched = nullptr);
 
 }  // namespace ui

@@ -54,6 +54,12 @@ void DrawShadowBox(int x, int y, int width, int height, int thickness, int frame
     LineOf(thickness);
     SolidFillOf(Black);
     Bar(x + 3, y + 3, x + width + 3, y + height + 3);
+    DrawFramedBox(x, y, width, height, thickness, frameColour, fillColour);
+}
+
+void DrawFramedBox(int x, int y, int width, int height, int thickness, int frameColour, int fillColour) {
+    PointerHidden hidden;
+    LineOf(thickness);
     SetColor(frameColour);
     Rectangle(x, y, x + width, y + height);
     SolidFillOf(fillColour);

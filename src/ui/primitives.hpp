@@ -8,6 +8,8 @@ namespace ui {
 void FillGreyArea(int x1, int y1, int x2, int y2);
 void FillArea(int x1, int y1, int x2, int y2, int colour);
 void DrawShadowBox(int x, int y, int width, int height, int thickness, int frameColour, int fillColour);
+// The same box without its shadow.
+void DrawFramedBox(int x, int y, int width, int height, int thickness, int frameColour, int fillColour);
 void DrawSunkenFrame(int x, int y, int width, int height, int thickness);
 void DrawBevel(int x, int y, int width, int height, int topLeftColour, int bottomRightColour);
 void DrawBevelPanel(int x, int y, int width, int height, int topLeftColour, int bottomRightColour);

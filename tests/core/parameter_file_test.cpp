@@ -155,18 +155,18 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
         {"q 0", ParameterText("1", "1", "0 1"), 3, "q 0 is not in 1..4"},
         {"p 0", ParameterText("1", "1", "1 0"), 3, "p 0 is not in 1..255"},
         {"p 256", ParameterText("1", "1", "1 256"), 3, "p 256 is not in 1..255"},
-        {"malformed", ParameterText("1x", "1", "1 1"), 1, "phase \"1x\" is not a whole number"},
-        {"beyond 16 bits", ParameterText("1", "1", "1 70000"), 3, "p \"70000\" is not a whole number"},
+        {"malformed", ParameterText("1x", "1", "1 1"), 1, "phase is not a whole number: \"1x\""},
+        {"beyond 16 bits", ParameterText("1", "1", "1 70000"), 3, "p is not a whole number: \"70000\""},
         {"empty report name", ParameterText("1", "1", "1 1", "   "), 4,
-         "report name \"\" is not a plain file name"},
+         "report name is not a plain file name: \"\""},
         {"report path", ParameterText("1", "1", "1 1", "..\\INPUT\\pelor.inp"), 4,
-         "report name \"..\\INPUT\\pelor.inp\" is not a plain file name"},
+         "report name is not a plain file name: \"..\\INPUT\\pelor.inp\""},
         {"ps path", ParameterText("1", "1", "1 1", "a.dat", "/etc/x"), 5,
-         "PostScript name \"/etc/x\" is not a plain file name"},
+         "PostScript name is not a plain file name: \"/etc/x\""},
         {"ps dots", ParameterText("1", "1", "1 1", "a.dat", ".."), 5,
-         "PostScript name \"..\" is not a plain file name"},
+         "PostScript name is not a plain file name: \"..\""},
         {"drive", ParameterText("1", "1", "1 1", "C:x.dat"), 4,
-         "report name \"C:x.dat\" is not a plain file name"},
+         "report name is not a plain file name: \"C:x.dat\""},
         {"truncated", Label1 + "1\r\n", 2, "number of vectors 0 is not in 1..9"},
         {"empty file", "", 1, "phase 0 is not in 1..8"},
     };
@@ -193,7 +193,13 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
 TEST(ParameterFile, RefusalTextNamesFileLineAndReason) {
     WorkDir work;
     const auto problem = Load(work, ParameterText("1", "1", "7 1"));
-    EXPECT_EQ(problem.Text(), "INPUT\\case.inp line 3: q 7 is not in 1..4");
+    // The message box shows the reason on a line of its own; standard error gets one line.
+    EXPECT_EQ(problem.Text(), "INPUT\\case.inp line 3:\nq 7 is not in 1..4");
+    EXPECT_EQ(problem.OneLine(), "INPUT\\case.inp line 3: q 7 is not in 1..4");
+    // A typed name has no line: the reason says it all.
+    const auto typed = core::WriteParameterFile("A/B");
+    EXPECT_EQ(typed.Text(), "not saved, not a plain file name: \"A/B\"");
+    EXPECT_EQ(typed.OneLine(), typed.Text());
 }
 
 TEST(ParameterFile, MissingFileStopsTheProgram) {

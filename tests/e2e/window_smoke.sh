@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb, in a fresh copy of workdir/: its size at scale 1, the main screen, a
 # quick click acted upon, "execute" writing the report, and the program ending with status 0 on a
-# click on EXIT and on a quit request.
+# click on EXIT and on a quit request; a scale too large for the display is reduced, and the window
+# asks not to be made smaller than 640x480.
 # Usage: window_smoke.sh <build dir> <source dir>
 set -euo pipefail
 
@@ -10,8 +11,8 @@ src=$(cd "$2" && pwd)
 program="$build/pelorantis"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null ||
-    ! command -v import >/dev/null; then
-    echo "SKIP: Xvfb, xdotool, xwininfo or ImageMagick is missing"
+    ! command -v xprop >/dev/null || ! command -v import >/dev/null; then
+    echo "SKIP: Xvfb, xdotool, xwininfo, xprop or ImageMagick is missing"
     exit 77
 fi
 if [ ! -x "$program" ]; then
@@ -44,10 +45,11 @@ done
 [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=":$(head -n1 "$tmp/display")"
 
+# Starts the program at the scale given (default 1).
 start_program() {
     rm -rf "$tmp/work"
     cp -r "$src/workdir" "$tmp/work"
-    (cd "$tmp/work" && PELORANTIS_SCALE=1 exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
+    (cd "$tmp/work" && PELORANTIS_SCALE=${1:-1} exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
     app_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^PELORANTIS 1\.0$' | head -n1) ||
         fail "no window titled PELORANTIS 1.0 appeared"
@@ -85,14 +87,32 @@ expect_pixel() {
     fail "pixel ($x, $y) is $got, expected $want ($4)"
 }
 
-start_program
+# The window's client area in $width, $height and its place on the screen in $origin_x, $origin_y.
+measure_window() {
+    local geometry
+    geometry=$(xwininfo -id "$window")
+    width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
+    height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
+    origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+    origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+}
 
-geometry=$(xwininfo -id "$window")
-width=$(awk '/^ *Width:/ {print $2}' <<<"$geometry")
-height=$(awk '/^ *Height:/ {print $2}' <<<"$geometry")
-origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
-origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+# Scale 3 does not fit the 1024x768 display: the largest that fits, 1, is used, and one line on
+# standard error says so.
+start_program 3
+measure_window
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "scale 3 on 1024x768 gives ${width}x${height}, expected 640x480"
+[ "$(wc -l <"$tmp/stderr")" = 1 ] && grep -q "PELORANTIS_SCALE=3 does not fit the display; using 1" "$tmp/stderr" ||
+    fail "expected one line on standard error about the scale, got: $(cat "$tmp/stderr")"
+kill -TERM "$app_pid"
+wait_for_exit
+
+start_program
+measure_window
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "client area is ${width}x${height}, expected 640x480"
+# The window manager is asked to keep the window at 640x480 at least.
+xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" ||
+    fail "no minimum size of 640x480 in the size hints: $(xprop -id "$window" WM_NORMAL_HINTS)"
 
 # The main screen: dark grey ground, the cyan buttons, the title screen's largest spot.
 expect_pixel 2 470 "#555555" "dark grey background"
@@ -159,4 +179,5 @@ kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request"
 
-echo "PASS: window 640x480, main screen, a held pick in the load picker, a quick click, execute, EXIT, quit request; screenshots in $build"
+echo "PASS: window 640x480 (scale 3 reduced to fit, 640x480 at least), main screen, a held pick in the" \
+    "load picker, a quick click, execute, EXIT, quit request; screenshots in $build"

@@ -8,6 +8,8 @@
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/graphics.hpp"
+#include "ui/ui_test_support.hpp"
 
 namespace {
 
@@ -26,8 +28,10 @@ TEST(MainScreen, LayoutAfterStartUp) {
     if (const char* dir = std::getenv("PELORANTIS_SCREENSHOTS"))
         headless::WriteScreenPng(std::string(dir) + "/main_screen.png");
     const PixelCase cases[] = {
-        {2, 2, 8, "background"},
+        {2, 20, 8, "background"},
         {0, 479, 8, "background, bottom left"},
+        {0, 0, 2, "credits box frame"},
+        {10, 10, 0, "credits box fill"},
         {100, 0, 2, "title bar frame"},
         {539, 15, 2, "EXIT box frame"},
         {560, 10, 0, "EXIT box fill"},
@@ -95,6 +99,80 @@ TEST(MainScreen, PanelShowsTheValues) {
     EXPECT_GT(count(21, 54, 270, 277, 7), 0);
     EXPECT_GT(count(21, 54, 310, 317, 7), 0);
     EXPECT_EQ(count(22, 53, 330, 337, 7), 0);
+}
+
+// A value too wide for its field is cut at the field's edge (x 5..105), and the next, shorter value
+// leaves nothing of it behind. A value that fits draws whole, as it always did.
+TEST(MainScreen, FieldValuesStayInsideTheirFields) {
+    struct Case {
+        const char* name;
+        void (*set)();
+        void (*setShorter)();
+        int fieldTop;
+        int x;  // where the value's text starts
+        const char* shown;
+    };
+    using core::state;
+    const Case cases[] = {
+        {"file name of 33 characters, from the field's left edge",
+         [] { state.paramFileName = std::string(29, 'X') + ".inp"; }, [] { state.paramFileName = "b.inp"; },
+         165, 6, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXX.inp"},
+        {"file name of 12 characters, centred and whole", [] { state.paramFileName = "ABCDEFGH.inp"; },
+         [] { state.paramFileName = "b.inp"; }, 165, 8, "ABCDEFGH.inp"},
+        {"c/a 123456789", [] { state.axialRatio = 123456789.0f; }, [] { state.axialRatio = 1.0f; }, 205, 60,
+         "123456792.00"},
+    };
+    for (const auto& c : cases) {
+        WorkDir work;
+        testsupport::StartMainScreen();
+        c.setShorter();
+        mainscreen::RedrawParameterPanel();
+        const auto shorter = uitest::Screen();
+
+        c.set();
+        mainscreen::RedrawParameterPanel();
+        uitest::Pixels cut;
+        for (const auto& p : uitest::TextPixels(c.x, c.fieldTop + 5, c.shown))
+            if (p.first <= 105) cut.insert(p);
+        EXPECT_EQ(uitest::PixelsOf(ui::LightMagenta, 0, c.fieldTop, 116, c.fieldTop + 17), cut) << c.name;
+        const auto outsideField = [&c](int x, int y) {
+            return x < 5 || x > 105 || y < c.fieldTop || y > c.fieldTop + 17;
+        };
+        EXPECT_EQ(uitest::ChangedPixels(shorter, uitest::Screen(), outsideField), 0) << c.name;
+
+        c.setShorter();
+        mainscreen::RedrawParameterPanel();
+        EXPECT_TRUE(uitest::Screen() == shorter) << c.name;
+    }
+}
+
+// The credits box: drawn like the EXIT box but without a shadow, with "about" in it, and nothing
+// outside it touched.
+TEST(MainScreen, CreditsBoxLikeTheExitBox) {
+    WorkDir work;
+    testsupport::StartMainScreen();
+    // Its label in green, centred between 0 and 100 at y 4 with a black shadow, as "EXIT" is.
+    EXPECT_EQ(uitest::PixelsOf(ui::Green, 1, 1, 98, 13), uitest::TextPixels(31, 4, "about"));
+    const PixelCase cases[] = {
+        {0, 0, 2, "frame, top left"},
+        {100, 15, 2, "frame, bottom right"},
+        {50, 1, 0, "fill"},
+        {99, 10, 0, "inner edge"},
+        {3, 18, 8, "background where a shadow would fall"},
+        {101, 16, 8, "background where a shadow would fall"},
+        {2, 16, 8, "background below"},
+        {0, 19, 8, "background below"},
+        {100, 8, 2, "title bar frame"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PixelIndex(c.x, c.y), c.colour) << c.what << " (" << c.x << ", " << c.y << ")";
+
+    // Drawn over any picture, it changes nothing outside its box (0..100, 0..15).
+    uitest::PaintTestPattern();
+    const auto before = uitest::Screen();
+    mainscreen::DrawCreditsBox();
+    const auto outsideBox = [](int x, int y) { return !(x <= 100 && y <= 15); };
+    EXPECT_EQ(uitest::ChangedPixels(before, uitest::Screen(), outsideBox), 0);
 }
 
 }  // namespace

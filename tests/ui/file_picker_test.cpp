@@ -137,6 +137,27 @@ TEST_F(FilePicker, HeadingSaysZeroFilesAndOneFiles) {
     EXPECT_EQ(PixelsOf(Yellow, 45, 64, 595, 89), TextPixels(50, 72, "1 files"));
 }
 
+// The panel lists at most 100 names; the count line says when more files match.
+TEST_F(FilePicker, CountLineSaysHowManyWereLeftOut) {
+    struct Case {
+        int files;
+        const char* countLine;
+    };
+    for (const Case& c :
+         {Case{100, "100 files"}, Case{101, "100 of 101 files"}, Case{120, "100 of 120 files"}}) {
+        fs::remove_all("INPUT");
+        MakeFiles(c.files);
+        UiFileTest::UiTest::SetUp();
+        SetViewPort(0, 20, 639, 479, true);
+        headless::Script().Move(100, 100);
+        OpenPickerWithoutClick("INPUT\\*.inp");
+        EXPECT_EQ(PixelsOf(Yellow, 45, 64, 595, 89), TextPixels(50, 72, c.countLine)) << c.files;
+        // The 100 names still fill 26 rows of four columns, the last one at column 4, row 22.
+        EXPECT_FALSE(PixelsOf(LightGray, 500, 80 + 10 * 22, 595, 87 + 10 * 22).empty()) << c.files;
+        EXPECT_TRUE(PixelsOf(LightGray, 500, 80 + 10 * 23, 595, 87 + 10 * 23).empty()) << c.files;
+    }
+}
+
 TEST_F(FilePicker, HighlightFollowsThePointerAndEntryOneOnlyAfterAnother) {
     MakeFiles(6);
     const auto [x11, y11] = CellPoint(1, 1);

@@ -127,7 +127,9 @@ TEST_F(FileUtils, FindFilesKeepsTheFirstHundred) {
                           std::to_string(i) + ".dat",
                       "");
     }
-    const std::vector<std::string> names = FindFiles("OUTPUT\\*.dat");
+    std::size_t matched = 0;
+    const std::vector<std::string> names = FindFiles("OUTPUT\\*.dat", MaxListedFiles, &matched);
+    EXPECT_EQ(matched, 120u);
     ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names.front(), "r000.dat");
     EXPECT_EQ(names.back(), "r099.dat");

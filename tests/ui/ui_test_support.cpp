@@ -60,6 +60,18 @@ Pixels TextPixels(int x, int y, const std::string& text) {
     return result;
 }
 
+int ChangedPixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                  const std::function<bool(int x, int y)>& where) {
+    int changed = 0;
+    for (int y = 0; y < platform::ScreenHeight; ++y) {
+        for (int x = 0; x < platform::ScreenWidth; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * platform::ScreenWidth + x);
+            changed += where(x, y) && before[at] != after[at];
+        }
+    }
+    return changed;
+}
+
 void PaintTestPattern() {
     std::uint8_t* pixels = platform::Framebuffer();
     for (int y = 0; y < platform::ScreenHeight; ++y) {

@@ -26,6 +26,9 @@ int ScreenPixel(int x, int y);
 Pixels TextPixels(int x, int y, const std::string& text);
 // The exit code of the error stop that `action` runs into, or 0 when it runs through.
 int StopCode(const std::function<void()>& action);
+// How many pixels differ between two screens at the points (x, y) for which `where` is true.
+int ChangedPixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                  const std::function<bool(int x, int y)>& where);
 // Fills the screen with a pattern of all sixteen colours, so that any pixel a routine fails to
 // put back shows.
 void PaintTestPattern();

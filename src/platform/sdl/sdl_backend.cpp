@@ -336,19 +336,31 @@ void WaitAndPresent(int ms) {
 
 // ---- window ---------------------------------------------------------------------------------------
 
-// PELORANTIS_SCALE when it is a whole number from 1 to 16; else the largest scale whose window,
-// with room for a title bar, fits the usable area of the display.
-int ChooseScale() {
-    if (const char* text = std::getenv("PELORANTIS_SCALE")) {
-        char* end = nullptr;
-        const long scale = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && scale >= 1 && scale <= 16) return static_cast<int>(scale);
-    }
+// The largest scale whose window, with room for a title bar, fits the usable area of the display
+// (at least 1); 0 when the display's size is unknown.
+int LargestFittingScale() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     constexpr int TitleBarAllowance = 32;
     const int scale = std::min(usable.w / ScreenWidth, (usable.h - TitleBarAllowance) / ScreenHeight);
     return std::max(scale, 1);
+}
+
+// PELORANTIS_SCALE when it is a whole number from 1 to 16 that fits the display; a larger one is
+// reduced to the largest that fits, so the window (and EXIT with it) never reaches off the screen.
+// Without it, the largest that fits.
+int ChooseScale() {
+    const int fitting = LargestFittingScale();
+    if (const char* text = std::getenv("PELORANTIS_SCALE")) {
+        char* end = nullptr;
+        const long scale = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && scale >= 1 && scale <= 16) {
+            if (fitting == 0 || scale <= fitting) return static_cast<int>(scale);
+            std::fprintf(stderr, "pelorantis: PELORANTIS_SCALE=%ld does not fit the display; using %d\n",
+                         scale, fitting);
+        }
+    }
+    return std::max(fitting, 1);
 }
 
 [[noreturn]] void FailToOpen(const std::string& what) {
@@ -372,6 +384,9 @@ void OpenScreen() {
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED);
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) FailToOpen("renderer");
+    // Smaller, the letterboxed picture would be cut down to its middle. Set after the renderer,
+    // which may make the window anew without the limit.
+    SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Integer scaling, letterboxed; SDL also maps mouse positions back into 640x480.
     SDL_RenderSetLogicalSize(state.renderer, ScreenWidth, ScreenHeight);
