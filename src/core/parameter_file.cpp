@@ -134,8 +134,9 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     const std::string fileName = dot == std::string::npos ? name + ".inp" : name;
     problem.file = "INPUT\\" + fileName;
 
+    // Written whole: a file that cannot be written leaves the old one as it was and is refused.
     ui::TextFile file;
-    ui::CreateTextFile(file, problem.file);
+    ui::CreateWholeFile(file, problem.file);
     ui::WriteLine(file, Labels[0] + ui::IntToText(state.phase));
     ui::WriteLine(file, Labels[1] + ui::IntToText(state.vectorCount));
     std::string pairs = Labels[2];
@@ -145,7 +146,10 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     ui::WriteLine(file, Labels[3] + stem + ".dat");
     ui::WriteLine(file, Labels[4] + stem + ".ps");
     ui::WriteLine(file, Labels[5] + ui::FormatFixed(state.axialRatio, 6, 3));
-    ui::CloseTextFile(file);
+    if (const ui::FileProblem written = ui::FinishWholeFile(file); written.Failed()) {
+        problem.what = written.what + " (" + written.reason + ")";
+        return problem;
+    }
 
     state.reportFileName = ui::CutText(stem + ".dat", MaxNameLength);
     state.psFileName = ui::CutText(stem + ".ps", MaxNameLength);

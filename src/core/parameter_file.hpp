@@ -27,7 +27,8 @@ ParameterProblem LoadParameters();
 
 // Writes the current parameters under the name typed in the save dialog (empty: pelor.inp; no "."
 // in it: ".inp" is appended) and makes the next run write <stem>.dat and <stem>.ps. A name that is
-// not a plain file name is refused and nothing is written.
+// not a plain file name is refused and nothing is written; a file that cannot be written is refused
+// with the system's reason, an old file of that name stays as it was and the state is unchanged.
 ParameterProblem WriteParameterFile(const std::string& typedName);
 
 }  // namespace core

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
-#include "ui/dos_path.hpp"
 #include "ui/file_picker.hpp"
 #include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
@@ -180,24 +177,24 @@ bool EditRow(Viewer& viewer, int y) {
     return true;
 }
 
-// True when target names the working copy itself, in any spelling: saving there would delete the
-// working copy before copying it.
-bool NamesWorkingCopy(const std::string& target) {
-    std::error_code error;
-    return std::filesystem::equivalent(ui::HostPath(target), ui::HostPath(WorkingCopy), error);
-}
-
+// The target is written whole: a target that cannot be written is named in a notice, and the old
+// file, the working copy and its edits stay as they were.
 void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
-    if (NamesWorkingCopy(target)) {
+    // Not over one of the program's temporary files, in any spelling: the working copy is what the
+    // save reads, and the screen strips are what puts the screen back on Quit.
+    if (ui::IsTemporaryFile(target)) {
         ui::Beep();
         return;
     }
     ui::CloseTextFile(viewer.workingCopy);
-    ui::DeleteFileIfPresent(target);
-    ui::CopyTextFile(WorkingCopy, target);
-    ui::Beep();
-    ui::ShowDone();
-    ui::ShortPause();
+    const ui::FileProblem problem = ui::CopyTextFileWhole(WorkingCopy, target);
+    if (problem.Failed()) {
+        ui::ShowNoticeAndWait(problem.Text());
+    } else {
+        ui::Beep();
+        ui::ShowDone();
+        ui::ShortPause();
+    }
     ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
 }
 
@@ -318,6 +315,7 @@ void ViewDataFile(const std::string& path) {
         if (!StartsWithReportDirectory(viewer.path)) viewer.path = ReportDirectory + viewer.path;
     }
     const bool copied = CanOpen(viewer.path);
+    ui::RegisterTemporaryFile(WorkingCopy);
     ui::CopyTextFile(viewer.path, WorkingCopy);  // a missing file is reported in a notice here
     if (!copied) {
         // Nothing to show: an old view.tmp must not be shown under this name.

@@ -33,17 +33,17 @@ bool ParseWhole(std::string_view text, long low, long high, long& value) {
     return error == std::errc{} && rest == end && value >= low && value <= high;
 }
 
-// Line 1: leading blanks, the number up to the first blank, the rest of the line ignored.
-int ReadPageCount(ui::TextFile& file, const std::string& dosName) {
+// Line 1: leading blanks, the number up to the first blank, the rest of the line ignored. A line
+// without such a number is kept as the file's problem.
+int ReadPageCount(ui::TextFile& file) {
     const std::string line = ui::ReadLine(file, MaxLineLength);
     const std::size_t start = line.find_first_not_of(" \t");
     const std::string word = start == std::string::npos
                                  ? std::string()
                                  : line.substr(start, line.find_first_of(" \t", start) - start);
     long count = 0;
-    if (!ParseWhole(word, -32768, 32767, count))
-        ui::RuntimeErrorStop(ui::MalformedNumberCode, "malformed page count in", dosName,
-                             "\"" + word + "\" is not a whole number");
+    if (!ParseWhole(word, -32768, 32767, count) && !file.problem.Failed())
+        file.problem = {ui::MalformedNumberCode, "line 1 holds no page count", file.name, ""};
     return static_cast<int>(count);
 }
 
@@ -62,14 +62,17 @@ int HelpColourMark(std::string_view mark) {
 
 HelpPage ReadHelpPage(const std::string& dosName, int page) {
     HelpPage result;
-    ui::TextFile file;
-    ui::OpenTextFile(file, dosName);
-    result.pageCount = ReadPageCount(file, dosName);
     result.marker = "page " + ui::IntToText(page) + " ";
+    ui::TextFile file;
+    if (ui::OpenUserTextFile(file, dosName).Failed()) {
+        result.problem = file.problem;
+        return result;
+    }
+    result.pageCount = ReadPageCount(file);
 
     // The first matching line anywhere wins; the blank appended lets a marker end its line, and
     // keeps "page 1 " from matching the marker of page 10.
-    while (!result.markerFound && !ui::AtEndOfFile(file))
+    while (!file.problem.Failed() && !result.markerFound && !ui::AtEndOfFile(file))
         result.markerFound =
             (ui::ReadLine(file, MaxLineLength) + ' ').find(result.marker) != std::string::npos;
 
@@ -90,12 +93,20 @@ HelpPage ReadHelpPage(const std::string& dosName, int page) {
     }
     result.lastRow = row;
     ui::CloseTextFile(file);
+    result.problem = file.problem;
+    if (result.problem.Failed()) result.rows.clear();
     return result;
 }
 
 namespace {
 
-void DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
+// False, after a notice that names the file and the reason, when the help file cannot be shown.
+bool DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
+    const HelpPage content = ReadHelpPage(dosName, page);
+    if (content.problem.Failed()) {
+        ui::ShowNoticeAndWait(content.problem.Text());
+        return false;
+    }
     ui::DrawZoomPanel(20, 30, 600, 320, ui::DarkGray, ui::Black, ui::LightGray, ui::LightGray, "");
     ui::DrawButton(20, 380, 150, 30, ui::DarkGray, ui::LightGray, ui::DarkGray, ui::LightGray,
                    "Scroll backward");
@@ -106,7 +117,6 @@ void DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
     ui::DrawButton(510, 380, 70, 30, ui::DarkGray, ui::LightGray, ui::DarkGray, ui::LightGray, "Quit");
 
     ui::HidePointer();
-    const HelpPage content = ReadHelpPage(dosName, page);
     pageCount = content.pageCount;
     ui::SetColor(ui::Cyan);
     ui::OutTextXY(550, 30, content.marker);
@@ -115,6 +125,7 @@ void DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
         ui::OutTextXY(30, 40 + 10 * row.row, row.text);
     }
     ui::ShowPointer();
+    return true;
 }
 
 // The page asked for, within 1..pageCount; page 1 when the file counts no pages at all.
@@ -135,7 +146,11 @@ void ShowHelp(const std::string& name) {
     int pageCount = 0;
     bool pauseAfterDraw = false;
     for (;;) {
-        DrawHelpPage(dosName, page, pageCount);
+        if (!DrawHelpPage(dosName, page, pageCount)) {
+            ui::RestoreScreenFromFiles(ScreenFiles);
+            ui::DeleteScreenFiles(ScreenFiles);
+            return;
+        }
         // A click lasts longer than drawing a page: without the pause one click would turn
         // several pages. A held button still turns them, one per pause.
         if (pauseAfterDraw) ui::ShortPause();

@@ -73,6 +73,16 @@ void CopyTextFile(const std::string& source, const std::string& target) {
     CloseTextFile(out);
 }
 
+FileProblem CopyTextFileWhole(const std::string& source, const std::string& target) {
+    TextFile out;
+    CreateWholeFile(out, target);
+    TextFile in;
+    OpenTextFile(in, source);
+    while (!out.problem.Failed() && !AtEndOfFile(in)) WriteLine(out, ReadLine(in, WholeLine));
+    CloseTextFile(in);
+    return FinishWholeFile(out);
+}
+
 void DeleteFileIfPresent(const std::string& name) {
     TextFile probe;
     if (!TryOpenTextFile(probe, name)) return;
@@ -82,6 +92,7 @@ void DeleteFileIfPresent(const std::string& name) {
 
 void ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText) {
     const std::string temporary = "tmp.tmp";
+    RegisterTemporaryFile(temporary);
     TextFile out;
     CreateTextFile(out, temporary);
     TextFile in;

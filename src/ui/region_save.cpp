@@ -77,6 +77,7 @@ void SaveScreenToFiles(const std::string& base) {
         const unsigned size = ImageSize(0, strip.top, GetMaxX(), strip.bottom);
         std::unique_ptr<std::uint8_t[]> block = Allocate(size, "screen strip");
         GetImage(0, strip.top, GetMaxX(), strip.bottom, block.get());
+        RegisterTemporaryFile(base + strip.suffix);
         WriteBinaryFile(base + strip.suffix, block.get(), size);
     }
     ShowPointer();

@@ -1,15 +1,65 @@
 #include "ui/text_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "ui/dos_path.hpp"
 #include "ui/error_stop.hpp"
 
 namespace ui {
 namespace {
+
+// Keeps the first failure of a file that keeps its problems.
+void Keep(TextFile& file, int osError, const char* what, const char* reason = nullptr) {
+    if (file.problem.Failed()) return;
+    const int code = osError > 0 ? osError : EIO;
+    file.problem = {code, what, file.name, reason ? reason : std::strerror(code)};
+}
+
+void Fail(TextFile& file, int osError, const char* what) {
+    if (!file.keepsProblems) FileErrorStop(osError, what, file.name);
+    Keep(file, osError, what);
+}
+
+// The register of temporary files, by absolute host path (the working directory may change
+// between tests; the program itself never changes it).
+std::vector<std::string>& TemporaryFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+std::string RegisterKey(const std::string& hostPath) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, error);
+    return error ? hostPath : absolute.lexically_normal().string();
+}
+
+void Register(const std::string& hostPath) {
+    std::vector<std::string>& files = TemporaryFiles();  // made before the hook, so it outlives it
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled) {
+        exitHookInstalled = true;
+        std::atexit(RemoveTemporaryFiles);
+    }
+    const std::string key = RegisterKey(hostPath);
+    if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
+}
+
+void Forget(const std::string& hostPath) {
+    std::vector<std::string>& files = TemporaryFiles();
+    files.erase(std::remove(files.begin(), files.end(), RegisterKey(hostPath)), files.end());
+}
+
+int temporaryCounter = 0;
 
 std::FILE* OpenChecked(std::string_view dosName, const char* mode, const char* what) {
     const std::string path = HostPath(dosName);
@@ -19,19 +69,25 @@ std::FILE* OpenChecked(std::string_view dosName, const char* mode, const char* w
     return handle;
 }
 
-void Open(TextFile& file, std::string_view dosName, const char* mode, const char* what, bool writing) {
+// Closes what the file had open and starts it afresh under `dosName`.
+void Reset(TextFile& file, std::string_view dosName, bool writing) {
     if (file.handle) CloseTextFile(file);
-    file.handle = OpenChecked(dosName, mode, what);
+    file = TextFile{};
     file.name = std::string(dosName);
     file.writing = writing;
-    file.linesRead = 0;
+}
+
+void Open(TextFile& file, std::string_view dosName, const char* mode, const char* what, bool writing) {
+    Reset(file, dosName, writing);
+    file.handle = OpenChecked(dosName, mode, what);
 }
 
 int Peek(TextFile& file) {
+    if (file.problem.Failed()) return EOF;
     errno = 0;
     const int c = std::getc(file.handle);
     if (c == EOF) {
-        if (std::ferror(file.handle)) FileErrorStop(errno, "cannot read", file.name);
+        if (std::ferror(file.handle)) Fail(file, errno, "cannot read");
         return EOF;
     }
     std::ungetc(c, file.handle);
@@ -39,9 +95,10 @@ int Peek(TextFile& file) {
 }
 
 int Get(TextFile& file) {
+    if (file.problem.Failed()) return EOF;
     errno = 0;
     const int c = std::getc(file.handle);
-    if (c == EOF && std::ferror(file.handle)) FileErrorStop(errno, "cannot read", file.name);
+    if (c == EOF && std::ferror(file.handle)) Fail(file, errno, "cannot read");
     return c;
 }
 
@@ -58,6 +115,12 @@ void ConsumeLineEnd(TextFile& file) {
 
 }  // namespace
 
+std::string FileProblem::Text() const {
+    std::string text = file + ": " + what;
+    if (!reason.empty()) text += " (" + reason + ")";
+    return text;
+}
+
 void CreateTextFile(TextFile& file, std::string_view dosName) {
     Open(file, dosName, "wb", "cannot create", true);
 }
@@ -69,16 +132,29 @@ void OpenTextFile(TextFile& file, std::string_view dosName) {
 }
 
 bool TryOpenTextFile(TextFile& file, std::string_view dosName) {
-    if (file.handle) CloseTextFile(file);
+    if (OpenUserTextFile(file, dosName).Failed()) return false;
+    file.keepsProblems = false;
+    return true;
+}
+
+FileProblem OpenUserTextFile(TextFile& file, std::string_view dosName) {
+    Reset(file, dosName, false);
+    file.keepsProblems = true;
     const std::string path = HostPath(dosName);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    file.handle = std::fopen(path.c_str(), "rb");
-    if (!file.handle) return false;
-    file.name = std::string(dosName);
-    file.writing = false;
-    file.linesRead = 0;
-    return true;
+    errno = 0;
+    if (::stat(path.c_str(), &info) != 0) {
+        Keep(file, errno, "cannot open");
+    } else if (S_ISDIR(info.st_mode)) {
+        Keep(file, EISDIR, "cannot open");
+    } else if (!S_ISREG(info.st_mode)) {
+        Keep(file, EINVAL, "cannot open", "not a regular file");
+    } else {
+        errno = 0;
+        file.handle = std::fopen(path.c_str(), "rb");
+        if (!file.handle) Keep(file, errno, "cannot open");
+    }
+    return file.problem;
 }
 
 void CloseTextFile(TextFile& file) {
@@ -87,8 +163,7 @@ void CloseTextFile(TextFile& file) {
     const bool failed = std::ferror(file.handle) != 0;
     const int result = std::fclose(file.handle);
     file.handle = nullptr;
-    if (failed || result != 0)
-        FileErrorStop(errno, file.writing ? "cannot write" : "cannot close", file.name);
+    if (failed || result != 0) Fail(file, errno, file.writing ? "cannot write" : "cannot close");
 }
 
 bool IsOpen(const TextFile& file) {
@@ -96,10 +171,10 @@ bool IsOpen(const TextFile& file) {
 }
 
 void WriteText(TextFile& file, std::string_view text) {
-    if (text.empty()) return;
+    if (text.empty() || file.problem.Failed()) return;
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size())
-        FileErrorStop(errno, "cannot write", file.name);
+        Fail(file, errno, "cannot write");
 }
 
 void WriteLine(TextFile& file, std::string_view text) {
@@ -156,6 +231,62 @@ int LinesRead(const TextFile& file) {
     return file.linesRead;
 }
 
+FileProblem CreateWholeFile(TextFile& file, std::string_view target) {
+    Reset(file, target, true);
+    file.keepsProblems = true;
+    const std::string hostTarget = HostPath(target);
+    const std::filesystem::path directory = std::filesystem::path(hostTarget).parent_path();
+    // Beside the target, so that the rename stays within one file system; hidden, so that the
+    // file picker never lists it; never an existing file, whoever made it.
+    int descriptor = -1;
+    for (int attempt = 1; descriptor < 0; ++attempt) {
+        const std::string name =
+            ".pelorantis-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+        file.temporary = (directory / name).string();
+        errno = 0;
+        descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && (errno != EEXIST || attempt == 100)) {
+            Keep(file, errno, "cannot create");
+            file.temporary.clear();
+            return file.problem;
+        }
+    }
+    Register(file.temporary);
+    // A replaced file keeps its permissions, as it did when it was rewritten in place.
+    struct stat info {};
+    if (::stat(hostTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        static_cast<void>(::fchmod(descriptor, info.st_mode & 07777));
+    errno = 0;
+    file.handle = ::fdopen(descriptor, "wb");
+    if (!file.handle) {
+        Keep(file, errno, "cannot create");
+        ::close(descriptor);
+    }
+    return file.problem;
+}
+
+FileProblem FinishWholeFile(TextFile& file) {
+    if (file.handle) {
+        errno = 0;
+        int error = 0;
+        if (std::ferror(file.handle) || std::fflush(file.handle) != 0 || ::fsync(::fileno(file.handle)) != 0)
+            error = errno > 0 ? errno : EIO;
+        errno = 0;
+        if (std::fclose(file.handle) != 0 && error == 0) error = errno > 0 ? errno : EIO;
+        file.handle = nullptr;
+        if (error != 0) Keep(file, error, "cannot write");
+    }
+    if (!file.temporary.empty()) {
+        errno = 0;
+        if (!file.problem.Failed() && std::rename(file.temporary.c_str(), HostPath(file.name).c_str()) != 0)
+            Keep(file, errno, "cannot write");
+        if (file.problem.Failed()) std::remove(file.temporary.c_str());
+        Forget(file.temporary);
+        file.temporary.clear();
+    }
+    return file.problem;
+}
+
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {
     std::FILE* handle = OpenChecked(dosName, "wb", "cannot create");
     errno = 0;
@@ -188,6 +319,7 @@ void DeleteFileChecked(std::string_view dosName) {
     const std::string path = HostPath(dosName);
     errno = 0;
     if (std::remove(path.c_str()) != 0) FileErrorStop(errno, "cannot delete", dosName);
+    Forget(path);
 }
 
 void RenameFileChecked(std::string_view fromDosName, std::string_view toDosName) {
@@ -195,11 +327,30 @@ void RenameFileChecked(std::string_view fromDosName, std::string_view toDosName)
     const std::string to = HostPath(toDosName);
     errno = 0;
     if (std::rename(from.c_str(), to.c_str()) != 0) FileErrorStop(errno, "cannot rename", fromDosName);
+    Forget(from);
 }
 
 bool FileExists(std::string_view dosName) {
     struct stat info {};
     return ::stat(HostPath(dosName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void RegisterTemporaryFile(std::string_view dosName) {
+    Register(HostPath(dosName));
+}
+
+bool IsTemporaryFile(std::string_view dosName) {
+    const std::string path = HostPath(dosName);
+    std::error_code error;
+    for (const std::string& file : TemporaryFiles())
+        if (std::filesystem::equivalent(path, file, error)) return true;
+    return false;
+}
+
+void RemoveTemporaryFiles() {
+    // Runs at exit too: nothing here may stop the program.
+    for (const std::string& file : TemporaryFiles()) std::remove(file.c_str());
+    TemporaryFiles().clear();
 }
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 // Checked file operations on the program's DOS-style names. Every open, create, read, write, close,
-// delete and rename is checked at once; a failure ends the program through the error stop.
-// Text lines are written with CR LF; reading takes CR LF, LF or a lone CR as a line end.
+// delete and rename is checked at once; a failure ends the program through the error stop, except
+// on the files the user names or edits (OpenUserTextFile, CreateWholeFile), where it is kept for the
+// caller to report. Text lines are written with CR LF; reading takes CR LF, LF or a lone CR as a
+// line end.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +14,28 @@
 
 namespace ui {
 
+// A failed file operation that did not stop the program.
+struct FileProblem {
+    int osError = 0;     // the system's error number, or the program's own code (106)
+    std::string what;    // "cannot create", "cannot write", "cannot open", ...; empty: no problem
+    std::string file;    // as the program names it
+    std::string reason;  // the system's text for osError, or the program's own words
+
+    bool Failed() const { return !what.empty(); }
+    // One line for a notice: "NODIR\X.DAT: cannot create (No such file or directory)".
+    std::string Text() const;
+};
+
 struct TextFile {
     std::FILE* handle = nullptr;
     std::string name;  // as the program names it, for the error report
     bool writing = false;
     int linesRead = 0;
+    // A file the user names or edits: the first failure is kept here instead of stopping the
+    // program, and what follows it does nothing (reads find the end of the file).
+    bool keepsProblems = false;
+    FileProblem problem;
+    std::string temporary;  // written whole: the host path of the file that replaces `name`
 };
 
 void CreateTextFile(TextFile& file, std::string_view dosName);  // created, or emptied if it exists
@@ -24,6 +43,10 @@ void AppendTextFile(TextFile& file, std::string_view dosName);  // opened for ap
 void OpenTextFile(TextFile& file, std::string_view dosName);    // opened for reading
 // Opens for reading without the error stop (existence probes); false when it cannot be opened.
 bool TryOpenTextFile(TextFile& file, std::string_view dosName);
+// Opens a file the user named for reading; it keeps its problems (see TextFile). Only regular
+// files open.
+FileProblem OpenUserTextFile(TextFile& file, std::string_view dosName);
+// Closes; a file that keeps its problems keeps a failed close too.
 void CloseTextFile(TextFile& file);
 bool IsOpen(const TextFile& file);
 
@@ -45,12 +68,31 @@ std::string ReadWord(TextFile& file, std::size_t maxLength = 32);
 // The number of line ends read so far (the current line is this plus one).
 int LinesRead(const TextFile& file);
 
+// A file written whole: the text goes into a new temporary file beside `target`, created
+// exclusively, and FinishWholeFile renames it over the target only when all of it was written and
+// closed without error. A failure therefore never leaves a half file or harms the old one. The file
+// keeps its problems, so the caller decides what a failure means: a notice, or the error stop.
+FileProblem CreateWholeFile(TextFile& file, std::string_view target);
+// Closes the temporary file and puts it in place of the target; after a failure removes it and
+// leaves the target as it was. The first failure since CreateWholeFile comes back.
+FileProblem FinishWholeFile(TextFile& file);
+
 // Whole binary files (screen strips).
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName);
 
+// Deleting or renaming a registered temporary file (below) also takes it off the register.
 void DeleteFileChecked(std::string_view dosName);
 void RenameFileChecked(std::string_view fromDosName, std::string_view toDosName);
 bool FileExists(std::string_view dosName);
+
+// The temporary files the program made and has not deleted yet (screen strips, the viewer's working
+// copy, files being written whole). Whatever is left of them goes when the program ends, however
+// it ends: the window closed or SIGTERM while a screen is open, or an error stop.
+void RegisterTemporaryFile(std::string_view dosName);
+// True when dosName, in whatever spelling, is one of them.
+bool IsTemporaryFile(std::string_view dosName);
+// Removes them all and empties the register; what the exit hook does.
+void RemoveTemporaryFiles();
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb, in a fresh copy of workdir/: its size at scale 1, the main screen, a
 # quick click acted upon, "execute" writing the report, and the program ending with status 0 on a
-# click on EXIT and on a quit request; a scale too large for the display is reduced, and the window
-# asks not to be made smaller than 640x480.
+# click on EXIT and on a quit request, which leaves no temporary files behind; a scale too large for
+# the display is reduced, and the window asks not to be made smaller than 640x480.
 # Usage: window_smoke.sh <build dir> <source dir>
 set -euo pipefail
 
@@ -179,5 +179,28 @@ kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request"
 
+# A quit request while the report viewer is open: the viewer's temporary files go with the program.
+start_program
+origin_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {print $4}')
+origin_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y:/ {print $4}')
+xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 460)) click 1
+for _ in $(seq 100); do
+    [ -s "$tmp/work/OUTPUT/pelor.dat" ] && break
+    sleep 0.1
+done
+sleep 0.5
+xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 105)) click 1
+for _ in $(seq 100); do
+    [ -e "$tmp/work/view.tmp" ] && break
+    sleep 0.1
+done
+[ -e "$tmp/work/view.tmp" ] || fail "the report viewer made no working copy"
+kill -TERM "$app_pid"
+wait_for_exit
+[ "$status" = 0 ] || fail "exit status $status after a quit request in the viewer"
+left=$(cd "$tmp/work" && find . -path ./TMP/.keep -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
+    -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
+[ -z "$left" ] || fail "temporary files left after a quit request in the viewer: $left"
+
 echo "PASS: window 640x480 (scale 3 reduced to fit, 640x480 at least), main screen, a held pick in the" \
-    "load picker, a quick click, execute, EXIT, quit request; screenshots in $build"
+    "load picker, a quick click, execute, EXIT, quit request (also in the viewer); screenshots in $build"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
@@ -10,11 +13,13 @@
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/text_file.hpp"
 
 namespace {
 
 using core::state;
 using headless::Script;
+using testsupport::FileSizeLimit;
 using testsupport::RunCommands;
 using testsupport::StartMainScreen;
 using testsupport::WorkDir;
@@ -166,6 +171,40 @@ TEST(CommandLoop, RefusedSaveNameIsReported) {
     EXPECT_EQ(state.reportFileName, "pelor.dat");
 }
 
+TEST(CommandLoop, ASaveThatCannotBeWrittenIsANoticeAndTheOldFileStays) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const WorkDir&);
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"no INPUT directory", [](const WorkDir& w) { fs::remove_all(w.root / "INPUT"); }, false},
+        {"TEST.inp is a directory", [](const WorkDir& w) { fs::create_directory(w.root / "INPUT/TEST.inp"); },
+         false},
+        {"a full disk", [](const WorkDir& w) { w.Write("INPUT/TEST.inp", "old\r\n"); }, true},
+    };
+    for (const Case& c : cases) {
+        WorkDir work;
+        StartMainScreen();
+        c.make(work);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fullDisk) limit.emplace(64);
+            // The click closes the notice; the phase click shows the session going on.
+            Script().Click(60, 145).Type("test").Enter().Wait(1000).Click(300, 300).Click(PhaseX, PhaseY);
+            RunCommands();
+        }
+        EXPECT_EQ(state.phase, 2) << c.name;
+        EXPECT_EQ(state.paramFileName, "pelor.inp") << c.name;
+        EXPECT_EQ(state.reportFileName, "pelor.dat") << c.name;
+        if (c.fullDisk) {
+            EXPECT_EQ(work.Read("INPUT/TEST.inp"), "old\r\n") << c.name;
+        }
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.name;
+    }
+}
+
 const char* const T4File =
     "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 2\r\nnumber of vectors NV      [nv<10]: 2\r\n"
     "Q P components nv times          :   2  3  1  8\r\ndata output file name            : t4.dat\r\n"
@@ -247,6 +286,39 @@ TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
         for (int x = 0; x < 640; ++x) changed += headless::PixelIndex(x, y) != before[y * 640 + x];
     EXPECT_LT(changed, 400) << "only the parameter panel changed";
     EXPECT_FALSE(std::filesystem::exists(work.root / "view.tmp"));
+}
+
+TEST(CommandLoop, AReportSavedOverTheHelpFileMakesTheHelpANotice) {
+    WorkDir work;
+    StartMainScreen();
+    core::ExecuteRun();
+    // The viewer's "to" writes the report over the help file, then Quit.
+    Script().Click(60, 105).Wait(1500).Click(568, 450).Type("SYSTEM\\pelor.hlp").Enter().Wait(1500);
+    Script().Click(545, 425).Wait(600);
+    // The help names the file in a notice; a click closes it and the help with it.
+    Script().Click(60, 55).Wait(1000).Click(300, 300).Wait(600);
+    Script().Click(PhaseX, PhaseY);
+    RunCommands();
+    EXPECT_EQ(work.Read("SYSTEM/pelor.hlp"), work.Read("OUTPUT/pelor.dat"));
+    EXPECT_EQ(state.phase, 2);
+    EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+}
+
+TEST(CommandLoop, ClosingTheWindowOverAScreenLeavesNoTemporaryFiles) {
+    struct Case {
+        const char* screen;
+        int x, y;
+    };
+    for (const Case& c : {Case{"help", 60, 55}, Case{"view *.dat", 60, 105}, Case{"load *.inp", 60, 125}}) {
+        WorkDir work;
+        StartMainScreen();
+        core::ExecuteRun();
+        Script().Click(c.x, c.y).Wait(1500);
+        EXPECT_THROW(mainscreen::CommandLoop(), headless::ScriptExhausted) << c.screen;
+        ASSERT_NE(work.Leftovers(), std::vector<std::string>{}) << c.screen << " made no files";
+        ui::RemoveTemporaryFiles();  // what the exit hook does when the window closes
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.screen;
+    }
 }
 
 }  // namespace

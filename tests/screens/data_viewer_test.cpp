@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 
 using screentest::DosLines;
 using screentest::TextAt;
+using testsupport::FileSizeLimit;
 using testsupport::SplitLines;
 
 // Screen points of the controls.
@@ -201,6 +203,61 @@ TEST_F(DataViewer, SaveAsRefusesTheWorkingCopyItself) {
     View();
     EXPECT_EQ(Report(), std::vector<std::string>{"one2"});
     EXPECT_EQ(screentest::BeepCount(), 2);  // the refusal and the Save
+}
+
+TEST_F(DataViewer, ATargetThatCannotBeWrittenIsANoticeAndNothingIsLost) {
+    struct Case {
+        const char* name;
+        const char* typedTarget;  // for "to"; none: Save
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"to a missing directory", "NODIR\\X.DAT", false},
+        {"to a directory", "OUTPUT", false},
+        {"to an existing file on a full disk", "OUTPUT\\COPY.DAT", true},
+        {"Save on a full disk", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        WriteReport({"one", "two", "three"});
+        dir->Write("OUTPUT/COPY.DAT", "old copy\r\n");
+        const std::string report = dir->Read("OUTPUT/pelor.dat");
+        std::optional<FileSizeLimit> limit;
+        const auto editThenFailingSave = [&] {
+            headless::Script().Click(100, RowClickY(2)).Type("!").Enter();
+            if (c.fullDisk) headless::Script().Do([&] { limit.emplace(8); });
+            if (c.typedTarget) {
+                headless::Script().Click(SaveAsX, LowerButtonY).Type(c.typedTarget).Enter();
+            } else {
+                headless::Script().Click(SaveX, LowerButtonY);
+            }
+            headless::Script().Wait(1000);
+        };
+
+        editThenFailingSave();
+        ViewUntilScriptEnds();
+        limit.reset();
+        EXPECT_GT(screentest::CountPixels(ui::LightCyan, 0, 20, 610, 479), 0)
+            << c.name << ": no notice waits";
+
+        // After the notice the viewer goes on with its edits.
+        const int beeps = screentest::BeepCount();
+        editThenFailingSave();
+        headless::Script()
+            .Click(10, 10)  // closes the notice
+            .Do([&] { limit.reset(); })
+            .Click(SaveAsX, LowerButtonY)
+            .Type("OUTPUT\\KEPT.DAT")
+            .Enter()
+            .Click(QuitX, QuitY);
+        View();
+        EXPECT_EQ(screentest::BeepCount() - beeps, 1) << c.name << ": only the second save beeps";
+        EXPECT_EQ(SplitLines(dir->Read("OUTPUT/KEPT.DAT")),
+                  (std::vector<std::string>{"one", "two!", "three"}))
+            << c.name;
+        EXPECT_EQ(dir->Read("OUTPUT/pelor.dat"), report) << c.name;
+        EXPECT_EQ(dir->Read("OUTPUT/COPY.DAT"), "old copy\r\n") << c.name;
+        EXPECT_EQ(dir->Leftovers(), std::vector<std::string>{}) << c.name;
+    }
 }
 
 TEST_F(DataViewer, DownArrowDoesNothingOnTheLastPage) {

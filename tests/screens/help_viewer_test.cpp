@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.hpp"
-#include "platform/platform.hpp"
 #include "screens/screen_test_support.hpp"
 #include "ui/graphics.hpp"
 #include "ui/text_file.hpp"
@@ -152,15 +152,13 @@ TEST_F(HelpViewer, LongLinesAreReadTo255Characters) {
     EXPECT_EQ(Texts(Page(1)), (std::vector<std::string>{"T", std::string(255, 'x'), "after"}));
 }
 
-TEST_F(HelpViewer, PageCountThatIsNoWholeNumberStopsTheProgram) {
+TEST_F(HelpViewer, PageCountThatIsNoWholeNumberIsTheFilesProblem) {
     for (const char* first : {"three", "", "3x", "99999"}) {
         WriteHelp({first, "page 1", "T", "------"});
-        try {
-            Page(1);
-            ADD_FAILURE() << "no stop for \"" << first << '"';
-        } catch (const platform::Terminated& stop) {
-            EXPECT_EQ(stop.exitCode, 106) << first;
-        }
+        const screens::HelpPage content = Page(1);
+        EXPECT_EQ(content.problem.osError, 106) << first;
+        EXPECT_EQ(content.problem.file, "system\\test.hlp") << first;
+        EXPECT_TRUE(content.rows.empty()) << first;
     }
 }
 
@@ -275,6 +273,35 @@ TEST_F(HelpViewer, QuitRestoresTheScreenAndRemovesItsFiles) {
     EXPECT_TRUE(headless::Pointer().visible);
     for (const char* strip : {"TMP/hlp_1", "TMP/hlp_2", "TMP/hlp_3"})
         EXPECT_FALSE(std::filesystem::exists(dir->root / strip)) << strip;
+}
+
+TEST_F(HelpViewer, AHelpFileThatCannotBeShownIsANoticeAndTheHelpCloses) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"missing.hlp", [] {}},
+        {"malformed.hlp",
+         [this] {
+             dir->Write("SYSTEM/malformed.hlp", DosLines({"three", "page 1", "T", "------"}));
+         }},
+        {"folder.hlp", [this] { std::filesystem::create_directory(dir->root / "SYSTEM/folder.hlp"); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        headless::Script().Wait(1000);
+        ASSERT_TRUE(screentest::RunUntilScriptEnds([&] { screens::ShowHelp(c.name); })) << c.name;
+        EXPECT_GT(screentest::CountPixels(ui::LightCyan, 0, 20, 639, 479), 0)
+            << c.name << ": no notice waits";
+
+        screentest::PaintTestPattern();
+        const screentest::Screen before = screentest::CopyScreen();
+        headless::Script().Wait(1000).Click(10, 10);  // closes the notice
+        screens::ShowHelp(c.name);
+        EXPECT_EQ(screentest::CopyScreen(), before) << c.name;
+        EXPECT_EQ(dir->Leftovers(), std::vector<std::string>{}) << c.name;
+    }
 }
 
 TEST_F(HelpViewer, ShippedPagesAsTheUserSeesThem) {

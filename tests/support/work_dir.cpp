@@ -1,5 +1,7 @@
 #include "support/work_dir.hpp"
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -40,6 +42,38 @@ std::string WorkDir::Read(const std::string& relativePath) const {
 void WorkDir::Write(const std::string& relativePath, const std::string& content) const {
     std::ofstream out(root / relativePath, std::ios::binary);
     out << content;
+}
+
+std::vector<std::string> WorkDir::Leftovers() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path relative = fs::relative(entry.path(), root);
+        const std::string name = relative.filename().string();
+        const bool inTmp = relative.begin()->string() == "TMP" && name != ".keep";
+        const bool screenFile = relative == relative.filename() &&
+                                (name == "view.tmp" || name == "tmp.tmp" || name.rfind("v_", 0) == 0);
+        if (inTmp || screenFile || name.rfind(".pelorantis-", 0) == 0) found.push_back(relative.string());
+    }
+    // TMP itself is no leftover.
+    found.erase(std::remove(found.begin(), found.end(), "TMP"), found.end());
+    return found;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("cannot limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousSoft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

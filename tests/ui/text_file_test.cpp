@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
 #include "platform/platform.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
 
+using testsupport::FileSizeLimit;
 using testsupport::WorkDir;
 
 TEST(TextFile, WritesCrLfAndReadsAnyLineEnd) {
@@ -112,6 +117,48 @@ TEST(TextFile, ProbesAndBinaryRoundTrip) {
     EXPECT_TRUE(ui::FileExists("tmp\\vf_2"));
     ui::DeleteFileChecked("TMP\\vf_2");
     EXPECT_FALSE(ui::FileExists("TMP\\vf_2"));
+}
+
+TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
+    struct Case {
+        const char* target;
+        int error;  // 0: written
+        std::optional<rlim_t> sizeLimit;
+    };
+    const Case cases[] = {
+        {"output\\OLD.DAT", 0, {}},
+        {"NODIR\\x.dat", ENOENT, {}},
+        {"OUTPUT", EISDIR, {}},
+        {"OUTPUT\\old.dat", EFBIG, 100},  // a full disk, half-way through
+    };
+    const std::string old = "old\r\n";
+    const std::string line(60, 'n');
+    const std::string written = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n";
+    for (const Case& c : cases) {
+        WorkDir work;
+        work.Write("OUTPUT/old.dat", old);
+        ui::FileProblem problem;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit) limit.emplace(*c.sizeLimit);
+            ui::TextFile file;
+            ui::CreateWholeFile(file, c.target);
+            for (int i = 0; i < 4; ++i) ui::WriteLine(file, line);
+            problem = ui::FinishWholeFile(file);
+        }
+        ui::RemoveTemporaryFiles();  // as at exit: what was put in place stays
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.target;
+        if (c.error == 0) {
+            EXPECT_FALSE(problem.Failed()) << problem.Text();
+            EXPECT_EQ(work.Read("OUTPUT/old.dat"), written);
+            continue;
+        }
+        EXPECT_EQ(problem.osError, c.error) << c.target;
+        EXPECT_EQ(problem.file, c.target);
+        EXPECT_EQ(work.Read("OUTPUT/old.dat"), old) << c.target;
+        EXPECT_TRUE(std::filesystem::is_directory(work.root / "OUTPUT"));
+        EXPECT_FALSE(std::filesystem::exists(work.root / "NODIR"));
+    }
 }
 
 }  // namespace

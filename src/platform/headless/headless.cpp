@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/button_state.hpp"
@@ -22,12 +23,13 @@ using platform::ScreenHeight;
 using platform::ScreenWidth;
 
 struct Item {
-    enum Kind { Move, Press, Release, Keys, Hold } kind = Move;
+    enum Kind { Move, Press, Release, Keys, Hold, Action } kind = Move;
     int x = 0;
     int y = 0;
     int button = 0;
     unsigned ms = 0;
     std::vector<int> keys;
+    std::function<void()> action;
 };
 
 struct Backend {
@@ -112,6 +114,10 @@ void RunDueStep() {
     if (first.kind == Item::Keys) {
         state.keys.insert(state.keys.end(), first.keys.begin(), first.keys.end());
         state.script.pop_front();
+    } else if (first.kind == Item::Action) {
+        const std::function<void()> action = std::move(first.action);
+        state.script.pop_front();
+        action();
     } else {
         if (first.kind == Item::Move) {
             MoveHost(first.x, first.y);
@@ -386,6 +392,14 @@ Script& Script::Type(std::string_view text) {
         item.keys.push_back(code == '\n' ? 13 : code);
     });
     if (!item.keys.empty()) Append(std::move(item));
+    return *this;
+}
+
+Script& Script::Do(std::function<void()> action) {
+    Item item;
+    item.kind = Item::Action;
+    item.action = std::move(action);
+    Append(std::move(item));
     return *this;
 }
 

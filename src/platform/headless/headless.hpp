@@ -8,7 +8,8 @@
 //   - a Move, together with the presses and releases that follow it at once (a Click is one step:
 //     press and release fall between two polls, and the latch reports the button down to that poll),
 //   - a run of presses and releases,
-//   - a Type or Key (the characters go into the keyboard buffer).
+//   - a Type or Key (the characters go into the keyboard buffer),
+//   - a Do (the test's own code runs).
 // So after `Click(100, 50).Click(300, 200)` the program's read of the position after the first
 // click still sees (100, 50).
 //
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +59,9 @@ struct Script {
     // A character without a code page 437 code is a mistake in the test: std::invalid_argument.
     Script& Type(std::string_view text);
     Script& Key(int code);  // one raw code, e.g. 27 for Escape
+    // Runs `action` when the program meets this step: a change to the machine under a running
+    // screen, such as a disk that fills up.
+    Script& Do(std::function<void()> action);
     Script& Enter() { return Key(13); }
     Script& Backspace() { return Key(8); }
 };
