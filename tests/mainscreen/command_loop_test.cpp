@@ -291,7 +291,7 @@ TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
 TEST(CommandLoop, AReportSavedOverTheHelpFileMakesTheHelpANotice) {
     WorkDir work;
     StartMainScreen();
-    core::ExecuteRun();
+    mainscreen::ExecuteRun();
     // The viewer's "to" writes the report over the help file, then Quit.
     Script().Click(60, 105).Wait(1500).Click(568, 450).Type("SYSTEM\\pelor.hlp").Enter().Wait(1500);
     Script().Click(545, 425).Wait(600);
@@ -312,7 +312,7 @@ TEST(CommandLoop, ClosingTheWindowOverAScreenLeavesNoTemporaryFiles) {
     for (const Case& c : {Case{"help", 60, 55}, Case{"view *.dat", 60, 105}, Case{"load *.inp", 60, 125}}) {
         WorkDir work;
         StartMainScreen();
-        core::ExecuteRun();
+        mainscreen::ExecuteRun();
         Script().Click(c.x, c.y).Wait(1500);
         EXPECT_THROW(mainscreen::CommandLoop(), headless::ScriptExhausted) << c.screen;
         ASSERT_NE(work.Leftovers(), std::vector<std::string>{}) << c.screen << " made no files";
