@@ -11,9 +11,9 @@
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
-#include "ui/dos_path.hpp"
+#include "base/dos_path.hpp"
 #include "ui/graphics.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace app {
 namespace {
@@ -43,7 +43,7 @@ void RunWithoutScreen() {
 }
 
 int RunOne(const std::string& name, bool drawn) {
-    if (!ui::IsPlainFileName(name)) {
+    if (!base::IsPlainFileName(name)) {
         std::fprintf(stderr, "pelorantis-batch: \"%s\" is not a file name inside INPUT\n", name.c_str());
         return RefusedStatus;
     }
@@ -63,7 +63,7 @@ int RunOne(const std::string& name, bool drawn) {
     std::printf("INPUT\\%s:\n", name.c_str());
     for (const std::string& written : {"OUTPUT\\" + core::state.reportFileName,
                                        "PS\\" + core::state.psFileName, std::string("SYSTEM\\table1.dat")})
-        if (ui::FileExists(written)) std::printf("  wrote %s\n", written.c_str());
+        if (base::FileExists(written)) std::printf("  wrote %s\n", written.c_str());
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "core/indexing_state.hpp"
 
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace core {
 
@@ -23,7 +23,7 @@ void SetStartValues() {
     for (int i = 1; i <= 10; ++i) state.vectors[i] = {1, 1};
     for (int i = 1; i <= 10; ++i) {
         state.qLabels[i] = QLabelTable[state.vectors[i].q];
-        state.pLabels[i] = ui::IntToText(state.vectors[i].p);
+        state.pLabels[i] = base::IntToText(state.vectors[i].p);
     }
 }
 

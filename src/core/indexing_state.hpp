@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/run_result.hpp"
-#include "ui/indexed_array.hpp"
+#include "base/indexed_array.hpp"
 
 namespace core {
 
-using ui::IndexedArray;
+using base::IndexedArray;
 
 struct SpotPosition {
     std::int16_t x = 0;

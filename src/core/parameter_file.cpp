@@ -5,9 +5,9 @@
 
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
-#include "ui/dos_path.hpp"
-#include "ui/text_conversions.hpp"
-#include "ui/text_file.hpp"
+#include "base/dos_path.hpp"
+#include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 
 namespace core {
 namespace {
@@ -34,10 +34,10 @@ std::optional<long> ParseWholeNumber(const std::string& word) {
 }
 
 struct Reader {
-    ui::TextFile file;
+    base::TextFile file;
     ParameterProblem problem;
 
-    int Line() const { return ui::LinesRead(file) + 1; }
+    int Line() const { return base::LinesRead(file) + 1; }
 
     bool Refuse(int line, std::string what) {
         if (!problem.Refused()) {
@@ -49,7 +49,7 @@ struct Reader {
 
     // Reads a whole number; false (with the reason kept) when the characters do not form one.
     bool Number(const char* name, long low, long high, long& value) {
-        const std::string word = ui::ReadWord(file);
+        const std::string word = base::ReadWord(file);
         const int line = Line();
         const auto number = ParseWholeNumber(word);
         if (!number) return Refuse(line, std::string(name) + " is not a whole number: \"" + word + "\"");
@@ -61,10 +61,10 @@ struct Reader {
     }
 
     bool FileName(const char* name, std::string& value) {
-        ui::ReadChars(file, LabelLength);
+        base::ReadChars(file, LabelLength);
         const int line = Line();
-        value = ui::TrimText(ui::ReadLine(file, MaxNameLength));
-        if (!ui::IsPlainFileName(value))
+        value = base::TrimText(base::ReadLine(file, MaxNameLength));
+        if (!base::IsPlainFileName(value))
             return Refuse(line, std::string(name) + " is not a plain file name: \"" + value + "\"");
         return true;
     }
@@ -85,7 +85,7 @@ std::string ParameterProblem::OneLine() const {
 ParameterProblem LoadParameters() {
     Reader reader;
     reader.problem.file = "INPUT\\" + state.paramFileName;
-    ui::OpenTextFile(reader.file, reader.problem.file);
+    base::OpenTextFile(reader.file, reader.problem.file);
 
     long phase = 0;
     long vectorCount = 0;
@@ -93,23 +93,23 @@ ParameterProblem LoadParameters() {
     std::string reportName;
     std::string psName;
     bool ok = true;
-    ui::ReadChars(reader.file, LabelLength);
+    base::ReadChars(reader.file, LabelLength);
     ok = ok && reader.Number("phase", 1, 8, phase);
-    if (ok) ui::SkipLine(reader.file);
-    if (ok) ui::ReadChars(reader.file, LabelLength);
+    if (ok) base::SkipLine(reader.file);
+    if (ok) base::ReadChars(reader.file, LabelLength);
     ok = ok && reader.Number("number of vectors", 1, MaxVectors, vectorCount);
-    if (ok) ui::SkipLine(reader.file);
-    if (ok) ui::ReadChars(reader.file, LabelLength);
+    if (ok) base::SkipLine(reader.file);
+    if (ok) base::ReadChars(reader.file, LabelLength);
     for (int i = 1; ok && i <= vectorCount; ++i) {
         long q = 0;
         long p = 0;
         ok = reader.Number("q", 1, 4, q) && reader.Number("p", 1, 255, p);
         vectors[i] = {static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(p)};
     }
-    if (ok) ui::SkipLine(reader.file);
+    if (ok) base::SkipLine(reader.file);
     ok = ok && reader.FileName("report name", reportName);
     ok = ok && reader.FileName("PostScript name", psName);
-    ui::CloseTextFile(reader.file);
+    base::CloseTextFile(reader.file);
     if (!ok) return reader.problem;
 
     state.phase = static_cast<std::int16_t>(phase);
@@ -123,9 +123,9 @@ ParameterProblem LoadParameters() {
 
 ParameterProblem WriteParameterFile(const std::string& typedName) {
     const std::string name =
-        typedName.empty() ? std::string("pelor.inp") : ui::CutText(typedName, MaxNameLength);
+        typedName.empty() ? std::string("pelor.inp") : base::CutText(typedName, MaxNameLength);
     ParameterProblem problem{"INPUT\\" + name, 0, {}};
-    if (!ui::IsPlainFileName(name)) {
+    if (!base::IsPlainFileName(name)) {
         problem.what = "not saved, not a plain file name: \"" + name + "\"";
         return problem;
     }
@@ -135,25 +135,25 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     problem.file = "INPUT\\" + fileName;
 
     // Written whole: a file that cannot be written leaves the old one as it was and is refused.
-    ui::TextFile file;
-    ui::CreateWholeFile(file, problem.file);
-    ui::WriteLine(file, Labels[0] + ui::IntToText(state.phase));
-    ui::WriteLine(file, Labels[1] + ui::IntToText(state.vectorCount));
+    base::TextFile file;
+    base::CreateWholeFile(file, problem.file);
+    base::WriteLine(file, Labels[0] + base::IntToText(state.phase));
+    base::WriteLine(file, Labels[1] + base::IntToText(state.vectorCount));
     std::string pairs = Labels[2];
     for (int i = 1; i <= std::min<int>(state.vectorCount, 10); ++i)
-        pairs += ui::FormatInt(state.vectors[i].q, 3) + ui::FormatInt(state.vectors[i].p, 3);
-    ui::WriteLine(file, pairs);
-    ui::WriteLine(file, Labels[3] + stem + ".dat");
-    ui::WriteLine(file, Labels[4] + stem + ".ps");
-    ui::WriteLine(file, Labels[5] + ui::FormatFixed(state.axialRatio, 6, 3));
-    if (const ui::FileProblem written = ui::FinishWholeFile(file); written.Failed()) {
+        pairs += base::FormatInt(state.vectors[i].q, 3) + base::FormatInt(state.vectors[i].p, 3);
+    base::WriteLine(file, pairs);
+    base::WriteLine(file, Labels[3] + stem + ".dat");
+    base::WriteLine(file, Labels[4] + stem + ".ps");
+    base::WriteLine(file, Labels[5] + base::FormatFixed(state.axialRatio, 6, 3));
+    if (const base::FileProblem written = base::FinishWholeFile(file); written.Failed()) {
         problem.what = written.what + " (" + written.reason + ")";
         return problem;
     }
 
-    state.reportFileName = ui::CutText(stem + ".dat", MaxNameLength);
-    state.psFileName = ui::CutText(stem + ".ps", MaxNameLength);
-    state.paramFileName = ui::CutText(fileName, MaxNameLength);
+    state.reportFileName = base::CutText(stem + ".dat", MaxNameLength);
+    state.psFileName = base::CutText(stem + ".ps", MaxNameLength);
+    state.paramFileName = base::CutText(fileName, MaxNameLength);
     return {};
 }
 

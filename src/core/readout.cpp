@@ -8,7 +8,7 @@
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace core {
 namespace {
@@ -26,7 +26,7 @@ void ClearPanel() {
 }
 
 std::string Number(float value) {
-    return ui::RealToTextSpaced(value, 7, 3);
+    return base::RealToTextSpaced(value, 7, 3);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/indexing_state.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace core {
 
@@ -12,7 +12,7 @@ void ResetRun() {
     state.qLabels.Fill({});
     state.pLabels.Fill({});
     const int shown = std::min<int>(state.vectorCount, 10);
-    for (int i = 1; i <= shown; ++i) state.pLabels[i] = ui::IntToText(state.vectors[i].p);
+    for (int i = 1; i <= shown; ++i) state.pLabels[i] = base::IntToText(state.vectors[i].p);
     for (int i = 1; i <= shown; ++i)
         if (IsValidQ(state.vectors[i].q)) state.qLabels[i] = QLabelTable[state.vectors[i].q];
     for (auto& spot : state.spots.items) spot = {};
@@ -48,9 +48,9 @@ void StoreForReadout(const RunResult& result) {
             for (const Candidate& c : spot.candidates) {
                 if (!c.accepted || c.slot > MaxCandidates) continue;
                 std::string label;
-                for (std::size_t j = 0; j < 5; ++j) label += ui::IntToTextSpaced(c.indices[j]);
-                label += ui::IntToText(c.indices[5]);
-                state.candidateLabels[spot.number][c.slot] = ui::CutText(label, MaxLabelLength);
+                for (std::size_t j = 0; j < 5; ++j) label += base::IntToTextSpaced(c.indices[j]);
+                label += base::IntToText(c.indices[5]);
+                state.candidateLabels[spot.number][c.slot] = base::CutText(label, MaxLabelLength);
                 state.candidateDeltas[spot.number][c.slot] = c.delta;
                 state.candidateTraceAngles[spot.number][c.slot] =
                     vector.traceAngles[static_cast<std::size_t>(c.traceRow - 1)];

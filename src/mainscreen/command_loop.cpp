@@ -14,7 +14,7 @@
 #include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 namespace {
@@ -63,7 +63,7 @@ void CycleP(int k) {
     if (k > state.vectorCount) return;
     auto& p = state.vectors[k].p;
     p = p >= 4 * state.phase ? 1 : p + 1;
-    for (int i = 1; i <= 9; ++i) state.pLabels[i] = ui::IntToText(state.vectors[i].p);
+    for (int i = 1; i <= 9; ++i) state.pLabels[i] = base::IntToText(state.vectors[i].p);
     RedrawVectorGrid();
     StepAndPause();
 }

@@ -8,7 +8,7 @@
 #include "postscript/plot/pattern_plot.hpp"
 #include "report/run_files.hpp"
 #include "ui/messages.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 
@@ -28,7 +28,7 @@ core::RunResult ComputeAndWriteRun() {
     const core::RunInput input = core::RunInputFromState();
     core::RunResult result = core::ComputeRun(input, state.carry);
     state.axialRatio = input.axialRatio;
-    report::WriteRunFiles(result, state.reportFileName, state.psFileName, ui::TimeStampText());
+    report::WriteRunFiles(result, state.reportFileName, state.psFileName, base::TimeStampText());
     return result;
 }
 

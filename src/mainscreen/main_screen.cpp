@@ -9,7 +9,7 @@
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 namespace {
@@ -105,7 +105,7 @@ void InitialiseState() {
     DrawLabelledField(225, "nVect:");
     ui::DrawShadowText(7, 253, 3, "   Q    P");
     ui::DrawDot(99, 257, 11);
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowText(2, 249 + 20 * i, 3, "V" + ui::IntToText(i));
+    for (int i = 1; i <= 9; ++i) ui::DrawShadowText(2, 249 + 20 * i, 3, "V" + base::IntToText(i));
     for (int i = 1; i <= 9; ++i) DrawVectorBoxes(i);
     for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, core::DefaultColours[i]);
     DrawMenuButton(450, "execute");
@@ -151,9 +151,9 @@ void RedrawParameterPanel() {
     DrawLabelledField(185, "phase:");
     if (core::IsValidPhase(state.phase)) DrawFieldValue(60, 190, core::PhaseNames[state.phase]);
     DrawLabelledField(205, "c/a  :");
-    DrawFieldValue(60, 210, ui::RealToText(state.axialRatio, 4, 2));
+    DrawFieldValue(60, 210, base::RealToText(state.axialRatio, 4, 2));
     DrawLabelledField(225, "nVect:");
-    DrawFieldValue(60, 230, ui::IntToText(state.vectorCount));
+    DrawFieldValue(60, 230, base::IntToText(state.vectorCount));
     ui::ShowPointer();
 }
 

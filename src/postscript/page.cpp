@@ -11,7 +11,7 @@
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace postscript {
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* PageTitle = " PELORANTIS v1.0 ";
 
 // Page lines built from stored reals: the value is taken at single precision, as the writer does.
 std::string Coord(double value) {
-    return ui::FormatFixed(base::Single(value), 6, 3);
+    return base::FormatFixed(base::Single(value), 6, 3);
 }
 
 // The decagon of radius 10 around A; the eleventh vertex closes it (up to rounding).
@@ -54,7 +54,7 @@ void WritePageStart(std::string_view timeStamp) {
 }
 
 void PsPageStart() {
-    const std::string timeStamp = ui::TimeStampText();
+    const std::string timeStamp = base::TimeStampText();
     PsOpen("PS\\" + core::state.psFileName, PageTitle, timeStamp);
     WritePageStart(timeStamp);
 }
@@ -106,8 +106,8 @@ void PsParameterBlock(int phase, int vectorCount, float axialRatio) {
     const std::string phaseName = core::IsValidPhase(phase) ? core::PhaseNames[phase] : "";
     PsSetFont("Times-Roman", 15);
     PsText(50, 500, 0, "phase  : " + phaseName);
-    PsText(50, 480, 0, "vectors: " + ui::IntToTextSpaced(vectorCount));
-    PsText(50, 460, 0, "c/a    : " + ui::RealToTextSpaced(axialRatio, 6, 3));
+    PsText(50, 480, 0, "vectors: " + base::IntToTextSpaced(vectorCount));
+    PsText(50, 460, 0, "c/a    : " + base::RealToTextSpaced(axialRatio, 6, 3));
     PsSetFont("Times-Roman", 5);
 }
 

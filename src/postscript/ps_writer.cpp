@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace postscript {
 
@@ -13,7 +13,7 @@ namespace {
 
 // Coordinates, radii, angles, offsets and scale factors.
 std::string Coord(float value) {
-    return ui::FormatFixed(value, 6, 3);
+    return base::FormatFixed(value, 6, 3);
 }
 
 std::string Joined(std::initializer_list<std::string> parts) {
@@ -32,8 +32,8 @@ bool IsWhole(float value) {
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
 std::string LineCoordinates(float x1, float y1, float x2, float y2) {
     if (IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2))
-        return Joined({ui::FormatFixed(x1, 4, 0), ui::FormatFixed(y1, 4, 0), ui::FormatFixed(x2, 4, 0),
-                       ui::FormatFixed(y2, 4, 0)});
+        return Joined({base::FormatFixed(x1, 4, 0), base::FormatFixed(y1, 4, 0), base::FormatFixed(x2, 4, 0),
+                       base::FormatFixed(y2, 4, 0)});
     return Joined({Coord(x1), Coord(y1), Coord(x2), Coord(y2)});
 }
 
@@ -50,8 +50,8 @@ void PsWriteLine(std::string_view text) {
         psWriter.text->append("\r\n");
         return;
     }
-    if (!ui::IsOpen(psWriter.file)) return;
-    ui::WriteLine(psWriter.file, text);
+    if (!base::IsOpen(psWriter.file)) return;
+    base::WriteLine(psWriter.file, text);
 }
 
 namespace {
@@ -65,8 +65,8 @@ void WriteHeader(std::string_view title, std::string_view comment) {
 }  // namespace
 
 void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment) {
-    psWriter.fileName = ui::CutText(fileName);
-    ui::CreateTextFile(psWriter.file, psWriter.fileName);
+    psWriter.fileName = base::CutText(fileName);
+    base::CreateTextFile(psWriter.file, psWriter.fileName);
     WriteHeader(title, comment);
 }
 
@@ -84,11 +84,11 @@ void PsClose() {
         psWriter.text = nullptr;
         return;
     }
-    ui::CloseTextFile(psWriter.file);
+    base::CloseTextFile(psWriter.file);
 }
 
 bool PsIsOpen() {
-    return psWriter.text != nullptr || ui::IsOpen(psWriter.file);
+    return psWriter.text != nullptr || base::IsOpen(psWriter.file);
 }
 
 void PsDefineRectangle() {
@@ -192,11 +192,11 @@ void PsGRestore() {
 
 void PsSetGray(float gray) {
     if (gray > 1.0f) return;
-    PsWriteLine(ui::FormatFixed(gray, 4, 2) + " setgray");
+    PsWriteLine(base::FormatFixed(gray, 4, 2) + " setgray");
 }
 
 void PsSetLineWidth(float width) {
-    PsWriteLine(ui::FormatFixed(width, 4, 2) + " setlinewidth ");
+    PsWriteLine(base::FormatFixed(width, 4, 2) + " setlinewidth ");
 }
 
 void PsTranslate(float dx, float dy) {
@@ -208,7 +208,7 @@ void PsScale(float sx, float sy) {
 }
 
 void PsSetFont(std::string_view fontName, float size) {
-    PsWriteLine("/" + std::string(fontName) + " findfont " + ui::FormatFixed(size, 4, 2) +
+    PsWriteLine("/" + std::string(fontName) + " findfont " + base::FormatFixed(size, 4, 2) +
                 " scalefont setfont");
 }
 
@@ -226,12 +226,12 @@ void PsText(float x, float y, float gray, std::string_view text) {
 void PsCentredText(float left, float right, float y, float gray, std::string_view text) {
     const std::string string = "(" + std::string(text) + ")";
     PsGSave();
-    PsDefineName("LM " + ui::FormatFixed(left, 6, 2));
-    PsDefineName("RM " + ui::FormatFixed(right, 6, 2));
+    PsDefineName("LM " + base::FormatFixed(left, 6, 2));
+    PsDefineName("RM " + base::FormatFixed(right, 6, 2));
     PsWriteLine("RM LM sub");
     PsWriteLine(string + " stringwidth pop sub");
     PsWriteLine("2 div ");
-    PsWriteLine(ui::FormatFixed(y, 6, 2) + " moveto");
+    PsWriteLine(base::FormatFixed(y, 6, 2) + " moveto");
     PsSetGray(gray);
     PsWriteLine(string + " show");
     PsGRestore();
@@ -244,7 +244,7 @@ void PsShadowText(float x, float y, float dx, float dy, float gray, std::string_
     PsWriteLine(Coord(x) + ' ' + Coord(y) + " translate");
     PsWriteLine(".95 -.05 0");
     PsWriteLine("{setgray printZip " + Coord(dx) + ' ' + Coord(dy) + " translate} for");
-    PsWriteLine(ui::FormatFixed(gray, 4, 2) + " setgray printZip");
+    PsWriteLine(base::FormatFixed(gray, 4, 2) + " setgray printZip");
     PsGRestore();
 }
 
@@ -253,8 +253,8 @@ void PsFDisc(float x, float y, float radius, float gray) {
 }
 
 void PsDoLine(float x1, float y1, float x2, float y2, float width, float gray) {
-    PsWriteLine(LineCoordinates(x1, y1, x2, y2) + ' ' + ui::FormatFixed(width, 3, 1) + ' ' +
-                ui::FormatFixed(gray, 5, 3) + "  doline");
+    PsWriteLine(LineCoordinates(x1, y1, x2, y2) + ' ' + base::FormatFixed(width, 3, 1) + ' ' +
+                base::FormatFixed(gray, 5, 3) + "  doline");
 }
 
 void PsSegment(float x1, float y1, float x2, float y2) {
@@ -282,7 +282,7 @@ void PsArc(float x, float y, float radius, float angle1, float angle2, float dx,
     }
     const double centreX = static_cast<double>(x) + dx;
     const double centreY = static_cast<double>(y) + dy;
-    PsWriteLine(Joined({ui::FormatFixed(centreX, 6, 3), ui::FormatFixed(centreY, 6, 3), Coord(radius),
+    PsWriteLine(Joined({base::FormatFixed(centreX, 6, 3), base::FormatFixed(centreY, 6, 3), Coord(radius),
                         Coord(angle1), Coord(angle2)}) +
                 " arc " + psWriter.paintText);
 }

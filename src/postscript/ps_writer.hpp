@@ -1,18 +1,18 @@
 // The PostScript page file: opening, the prolog procedures, one operation per drawing primitive.
-// Every operation writes whole CR LF lines in a fixed format; numbers go through ui::FormatFixed.
+// Every operation writes whole CR LF lines in a fixed format; numbers go through base::FormatFixed.
 // Reals come in as stored reals (single precision) and are formatted from that single value.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace postscript {
 
 // The one page writer of the program. A page goes into a file or into a string.
 struct PsWriter {
-    ui::TextFile file;            // open between PsOpen and PsClose
+    base::TextFile file;            // open between PsOpen and PsClose
     std::string* text = nullptr;  // set between PsOpenText and PsClose
     std::string fileName;         // as given to PsOpen
     std::string paintText;        // "stroke", "fill" or empty: what PsArc paints with, kept between calls

@@ -2,7 +2,7 @@
 
 #include "base/numeric.hpp"
 #include "core/indexing_state.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace report {
 namespace {
@@ -16,8 +16,8 @@ struct Lines {
 };
 
 std::string TraceRowLine(int n, const core::TraceRow& row) {
-    return ui::IntToText(n) + ": " + ui::FormatFixed(row.angleToAxis, 8, 3) +
-           ui::FormatFixed(row.angleBetweenVectors, 31, 3);
+    return base::IntToText(n) + ": " + base::FormatFixed(row.angleToAxis, 8, 3) +
+           base::FormatFixed(row.angleBetweenVectors, 31, 3);
 }
 
 }  // namespace
@@ -27,10 +27,10 @@ std::string PhaseHeadingLine(int phase) {
 }
 
 std::string CandidateLine(const core::Candidate& c) {
-    std::string line = ui::IntToText(c.traceRow) + ":";
-    for (int index : c.indices) line += ui::FormatInt(index, 4);
-    line += "   " + ui::FormatFixed(c.theta, 6, 3) + "  " + ui::FormatFixed(c.delta, 6, 3) + "  " +
-            ui::FormatFixed(c.x, 7, 2) + ui::FormatFixed(c.y, 7, 2) + ui::FormatFixed(c.z, 7, 2);
+    std::string line = base::IntToText(c.traceRow) + ":";
+    for (int index : c.indices) line += base::FormatInt(index, 4);
+    line += "   " + base::FormatFixed(c.theta, 6, 3) + "  " + base::FormatFixed(c.delta, 6, 3) + "  " +
+            base::FormatFixed(c.x, 7, 2) + base::FormatFixed(c.y, 7, 2) + base::FormatFixed(c.z, 7, 2);
     return line;
 }
 
@@ -49,7 +49,7 @@ std::string ReportText(const core::RunResult& result) {
     if (core::IsValidPhase(result.phase)) out.Add(PhaseHeadingLine(result.phase));
     out.Add();
     out.Add();
-    out.Add("number of reciprocal vectors: " + ui::FormatInt(static_cast<long>(result.vectors.size()), 3));
+    out.Add("number of reciprocal vectors: " + base::FormatInt(static_cast<long>(result.vectors.size()), 3));
 
     const std::string dashes(63, '-');
     int number = 0;
@@ -58,9 +58,9 @@ std::string ReportText(const core::RunResult& result) {
         out.Add();
         out.Add();
         out.Add(dashes);
-        out.Add("TRACE V" + ui::IntToText(number) + ",   Q=" + ui::FormatFixed(1.0 / v.qFactor, 7, 5) +
-                ",   P=" + ui::IntToText(v.p) + ",  alpha=" + ui::FormatFixed(base::Degrees(v.alpha), 6, 4) +
-                ",   c/a=" + ui::FormatFixed(result.axialRatio, 8, 4));
+        out.Add("TRACE V" + base::IntToText(number) + ",   Q=" + base::FormatFixed(1.0 / v.qFactor, 7, 5) +
+                ",   P=" + base::IntToText(v.p) + ",  alpha=" + base::FormatFixed(base::Degrees(v.alpha), 6, 4) +
+                ",   c/a=" + base::FormatFixed(result.axialRatio, 8, 4));
         out.Add(dashes);
         out.Add();
         out.Add("angle to decagonal axis        angle between vectors");
@@ -84,8 +84,8 @@ std::string ReferenceTableText(const core::ReferenceTable& table) {
     out.Add("TABLE1 of PAPER [2] (extended)");
     out.Add();
     for (int i = 1; i <= 18; ++i) {
-        std::string line = ui::FormatInt(i, 2) + ": ";
-        for (int entry : table[static_cast<std::size_t>(i - 1)]) line += ui::FormatInt(entry, 5);
+        std::string line = base::FormatInt(i, 2) + ": ";
+        for (int entry : table[static_cast<std::size_t>(i - 1)]) line += base::FormatInt(entry, 5);
         out.Add(line);
     }
     return out.text;

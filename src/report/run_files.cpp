@@ -3,7 +3,7 @@
 #include "core/indexing.hpp"
 #include "postscript/page.hpp"
 #include "report/report_text.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace report {
 
@@ -17,10 +17,10 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
                                   ReferenceTableText(core::ReferenceZoneAxes())};
     const std::vector<std::string> names = RunFileNames(reportName, psName);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        ui::TextFile file;
-        ui::CreateTextFile(file, names[i]);
-        ui::WriteText(file, texts[i]);
-        ui::CloseTextFile(file);
+        base::TextFile file;
+        base::CreateTextFile(file, names[i]);
+        base::WriteText(file, texts[i]);
+        base::CloseTextFile(file);
     }
 }
 

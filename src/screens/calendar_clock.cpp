@@ -8,15 +8,15 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace screens {
 
-const ui::IndexedArray<const char*, 1, 12> MonthNames{{"January", "February", "March", "April", "May", "June",
+const base::IndexedArray<const char*, 1, 12> MonthNames{{"January", "February", "March", "April", "May", "June",
                                                        "July", "August", "September", "October", "November",
                                                        "December"}};
-const ui::IndexedArray<int, 1, 12> MonthLengths{{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-const ui::IndexedArray<const char*, 1, 7> DayAbbreviations{{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
+const base::IndexedArray<int, 1, 12> MonthLengths{{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+const base::IndexedArray<const char*, 1, 7> DayAbbreviations{{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
 
 ClockPoint RotatePoint(int x, int y, int n) {
     if (n == 0 || n == 60) return {x, y};
@@ -60,7 +60,7 @@ CalendarGrid BuildCalendarGrid(int year, int month, int today) {
     const int firstWeekday = WeekdayOf(year, month, 1);
     for (int day = 1; day <= DaysInMonth(year, month); ++day) {
         const int cell = day + firstWeekday;
-        grid.texts[cell] = ui::IntToTextSpaced(day);
+        grid.texts[cell] = base::IntToTextSpaced(day);
         if (day == today) grid.colours[cell] = ui::LightMagenta;
     }
     return grid;
@@ -129,7 +129,7 @@ void BuildScreen(ClockState& state, bool firstBuild) {
     for (int column = 1; column <= 7; ++column)
         ui::DrawShadowText(128 + 27 * column, 130, ui::LightGreen, DayAbbreviations[column]);
     ui::DrawCentredShadowText(125, 370, 110, ui::LightMagenta,
-                              std::string(MonthNames[now.month]) + " " + ui::IntToTextSpaced(now.year));
+                              std::string(MonthNames[now.month]) + " " + base::IntToTextSpaced(now.year));
     ui::DrawShadowBox(380, 105, 120, 120, 1, ui::Yellow, ui::Black);
 
     ui::SetViewPort(385, 135, 495, 245, true);

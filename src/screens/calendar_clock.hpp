@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/indexed_array.hpp"
+#include "base/indexed_array.hpp"
 
 namespace screens {
 
@@ -17,9 +17,9 @@ struct ClockPoint {
 // downwards), rounded to whole pixels. 0 and 60 steps give the point back unchanged.
 ClockPoint RotatePoint(int x, int y, int n);
 
-extern const ui::IndexedArray<const char*, 1, 12> MonthNames;
-extern const ui::IndexedArray<int, 1, 12> MonthLengths;  // February 28; see DaysInMonth
-extern const ui::IndexedArray<const char*, 1, 7> DayAbbreviations;
+extern const base::IndexedArray<const char*, 1, 12> MonthNames;
+extern const base::IndexedArray<int, 1, 12> MonthLengths;  // February 28; see DaysInMonth
+extern const base::IndexedArray<const char*, 1, 7> DayAbbreviations;
 
 bool IsLeapYear(int year);  // the Gregorian rule
 int DaysInMonth(int year, int month);
@@ -28,8 +28,8 @@ int WeekdayOf(int year, int month, int day);
 
 // The month's 6 x 7 grid, Sunday first. Cell k (1..42) is row (k - 1) / 7 + 1, column (k - 1) % 7 + 1.
 struct CalendarGrid {
-    ui::IndexedArray<std::string, 1, 42> texts;  // "5 ", "17 "; empty outside the month
-    ui::IndexedArray<int, 1, 42> colours;        // 11, today 13
+    base::IndexedArray<std::string, 1, 42> texts;  // "5 ", "17 "; empty outside the month
+    base::IndexedArray<int, 1, 42> colours;        // 11, today 13
 };
 CalendarGrid BuildCalendarGrid(int year, int month, int today);
 inline int CalendarCell(int row, int column) {

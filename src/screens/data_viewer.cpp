@@ -12,13 +12,13 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "ui/text_conversions.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 
 namespace screens {
 
 std::string ViewerLineText(std::string_view line) {
-    return ui::ReplaceAll(std::string(line.substr(0, ViewerLineLength)), "\t", "   ");
+    return base::ReplaceAll(std::string(line.substr(0, ViewerLineLength)), "\t", "   ");
 }
 
 int ViewerPageCount(int lineCount) {
@@ -36,7 +36,7 @@ constexpr const char* ReportDirectory = "OUTPUT\\";
 
 struct Viewer {
     std::string path;
-    ui::TextFile workingCopy;
+    base::TextFile workingCopy;
     int page = 1;
     int pages = 1;
     int offset = 0;
@@ -47,9 +47,9 @@ struct Viewer {
 enum class Outcome { Nothing, Redraw, Restart, Quit };
 
 bool CanOpen(const std::string& name) {
-    ui::TextFile probe;
-    if (!ui::TryOpenTextFile(probe, name)) return false;
-    ui::CloseTextFile(probe);
+    base::TextFile probe;
+    if (!base::TryOpenTextFile(probe, name)) return false;
+    base::CloseTextFile(probe);
     return true;
 }
 
@@ -113,10 +113,10 @@ void DrawViewerScreen() {
 void CountAndLabel(Viewer& viewer) {
     viewer.page = 1;
     viewer.offset = 0;
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     int lines = 0;
-    while (!ui::AtEndOfFile(viewer.workingCopy)) {
-        ui::SkipLine(viewer.workingCopy);
+    while (!base::AtEndOfFile(viewer.workingCopy)) {
+        base::SkipLine(viewer.workingCopy);
         ++lines;
     }
     viewer.pages = ViewerPageCount(lines);
@@ -128,15 +128,15 @@ void DrawPage(Viewer& viewer) {
     ui::FillGreyArea(18, 377, 400, 390);
     ui::HidePointer();
     ui::DrawShadowText(18, 380, ui::LightGray,
-                       "page " + ui::IntToText(viewer.page) + " of " + ui::IntToTextSpaced(viewer.pages));
+                       "page " + base::IntToText(viewer.page) + " of " + base::IntToTextSpaced(viewer.pages));
     ui::SetColor(viewer.textColour);
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     ui::SetFillStyle(ui::SolidFill, ui::Black);
-    for (int skipped = 0; skipped < FirstLineBase(viewer) && !ui::AtEndOfFile(viewer.workingCopy); ++skipped)
-        ui::SkipLine(viewer.workingCopy);
+    for (int skipped = 0; skipped < FirstLineBase(viewer) && !base::AtEndOfFile(viewer.workingCopy); ++skipped)
+        base::SkipLine(viewer.workingCopy);
     for (int row = 1; row <= ViewerLinesPerPage; ++row) {
         const std::string line =
-            ui::AtEndOfFile(viewer.workingCopy) ? std::string() : ui::ReadLine(viewer.workingCopy);
+            base::AtEndOfFile(viewer.workingCopy) ? std::string() : base::ReadLine(viewer.workingCopy);
         ui::Bar(23, 10 * row + 18, 607, 10 * row + 29);
         ui::OutTextXY(30, 10 * row + 20, ViewerLineText(line));
     }
@@ -156,7 +156,7 @@ bool EditRow(Viewer& viewer, int y) {
 
     ui::HidePointer();
     ui::FillGreyArea(175, 378, 500, 389);
-    ui::DrawShadowText(178, 380, ui::LightGray, "edit line " + ui::IntToTextSpaced(lineNumber));
+    ui::DrawShadowText(178, 380, ui::LightGray, "edit line " + base::IntToTextSpaced(lineNumber));
     const std::string unedited = ViewerLineText(ui::ReadLineOfFile(WorkingCopy, lineNumber));
 
     ui::SetColor(highlight);
@@ -171,9 +171,9 @@ bool EditRow(Viewer& viewer, int y) {
     ui::ShowPointer();
 
     if (edited == unedited) return false;
-    ui::CloseTextFile(viewer.workingCopy);
+    base::CloseTextFile(viewer.workingCopy);
     ui::ReplaceLineInFile(lineNumber, WorkingCopy, edited);
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     return true;
 }
 
@@ -182,12 +182,12 @@ bool EditRow(Viewer& viewer, int y) {
 void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
     // Not over one of the program's temporary files, in any spelling: the working copy is what the
     // save reads, and the screen strips are what puts the screen back on Quit.
-    if (ui::IsTemporaryFile(target)) {
+    if (base::IsTemporaryFile(target)) {
         ui::Beep();
         return;
     }
-    ui::CloseTextFile(viewer.workingCopy);
-    const ui::FileProblem problem = ui::CopyTextFileWhole(WorkingCopy, target);
+    base::CloseTextFile(viewer.workingCopy);
+    const base::FileProblem problem = ui::CopyTextFileWhole(WorkingCopy, target);
     if (problem.Failed()) {
         ui::ShowNoticeAndWait(problem.Text());
     } else {
@@ -195,7 +195,7 @@ void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
         ui::ShowDone();
         ui::ShortPause();
     }
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
 }
 
 Outcome OpenAnotherFile(Viewer& viewer) {
@@ -204,9 +204,9 @@ Outcome OpenAnotherFile(Viewer& viewer) {
     // No choice: the current file and any unsaved edits stay as they are.
     if (chosen.empty()) return Outcome::Nothing;
     viewer.path = ReportDirectory + chosen;
-    ui::CloseTextFile(viewer.workingCopy);
+    base::CloseTextFile(viewer.workingCopy);
     ui::CopyTextFile(viewer.path, WorkingCopy);
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     return Outcome::Restart;
 }
 
@@ -232,7 +232,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         ui::Beep();
     } else if (ui::PointInBox(x, y, 340, 418, 490, 437)) {
         std::int16_t answer = static_cast<std::int16_t>(viewer.page);
-        ui::AskInteger("Goto Page (1-" + ui::IntToTextSpaced(viewer.pages) + "): ", answer, answer);
+        ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(viewer.pages) + "): ", answer, answer);
         viewer.page = std::max(1, std::min<int>(answer, viewer.pages));
         return Outcome::Redraw;
     } else if (ui::PointInBox(x, y, 340, 443, 490, 458)) {
@@ -290,7 +290,7 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
 }
 
 void CloseViewer(Viewer& viewer) {
-    ui::CloseTextFile(viewer.workingCopy);
+    base::CloseTextFile(viewer.workingCopy);
     ui::DeleteFileIfPresent(WorkingCopy);
     ui::SetViewPort(0, 20, 639, 479, true);
     ui::RestoreScreenFromFiles(ScreenFiles);
@@ -315,7 +315,7 @@ void ViewDataFile(const std::string& path) {
         if (!StartsWithReportDirectory(viewer.path)) viewer.path = ReportDirectory + viewer.path;
     }
     const bool copied = CanOpen(viewer.path);
-    ui::RegisterTemporaryFile(WorkingCopy);
+    base::RegisterTemporaryFile(WorkingCopy);
     ui::CopyTextFile(viewer.path, WorkingCopy);  // a missing file is reported in a notice here
     if (!copied) {
         // Nothing to show: an old view.tmp must not be shown under this name.
@@ -323,7 +323,7 @@ void ViewDataFile(const std::string& path) {
         CloseViewer(viewer);
         return;
     }
-    ui::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     ui::HideMessage();
 
     Outcome outcome = Outcome::Restart;

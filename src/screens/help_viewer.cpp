@@ -4,15 +4,15 @@
 #include <charconv>
 #include <cstdint>
 
-#include "ui/error_stop.hpp"
+#include "base/error_stop.hpp"
 #include "ui/graphics.hpp"
 #include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "ui/text_conversions.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 
 namespace screens {
 namespace {
@@ -35,15 +35,15 @@ bool ParseWhole(std::string_view text, long low, long high, long& value) {
 
 // Line 1: leading blanks, the number up to the first blank, the rest of the line ignored. A line
 // without such a number is kept as the file's problem.
-int ReadPageCount(ui::TextFile& file) {
-    const std::string line = ui::ReadLine(file, MaxLineLength);
+int ReadPageCount(base::TextFile& file) {
+    const std::string line = base::ReadLine(file, MaxLineLength);
     const std::size_t start = line.find_first_not_of(" \t");
     const std::string word = start == std::string::npos
                                  ? std::string()
                                  : line.substr(start, line.find_first_of(" \t", start) - start);
     long count = 0;
     if (!ParseWhole(word, -32768, 32767, count) && !file.problem.Failed())
-        file.problem = {ui::MalformedNumberCode, "line 1 holds no page count", file.name, ""};
+        file.problem = {base::MalformedNumberCode, "line 1 holds no page count", file.name, ""};
     return static_cast<int>(count);
 }
 
@@ -62,9 +62,9 @@ int HelpColourMark(std::string_view mark) {
 
 HelpPage ReadHelpPage(const std::string& dosName, int page) {
     HelpPage result;
-    result.marker = "page " + ui::IntToText(page) + " ";
-    ui::TextFile file;
-    if (ui::OpenUserTextFile(file, dosName).Failed()) {
+    result.marker = "page " + base::IntToText(page) + " ";
+    base::TextFile file;
+    if (base::OpenUserTextFile(file, dosName).Failed()) {
         result.problem = file.problem;
         return result;
     }
@@ -72,13 +72,13 @@ HelpPage ReadHelpPage(const std::string& dosName, int page) {
 
     // The first matching line anywhere wins; the blank appended lets a marker end its line, and
     // keeps "page 1 " from matching the marker of page 10.
-    while (!file.problem.Failed() && !result.markerFound && !ui::AtEndOfFile(file))
+    while (!file.problem.Failed() && !result.markerFound && !base::AtEndOfFile(file))
         result.markerFound =
-            (ui::ReadLine(file, MaxLineLength) + ' ').find(result.marker) != std::string::npos;
+            (base::ReadLine(file, MaxLineLength) + ' ').find(result.marker) != std::string::npos;
 
     int row = 0;
-    while (result.markerFound && !ui::AtEndOfFile(file)) {
-        const std::string line = ui::ReadLine(file, MaxLineLength);
+    while (result.markerFound && !base::AtEndOfFile(file)) {
+        const std::string line = base::ReadLine(file, MaxLineLength);
         if (line.find(PageEnd) != std::string::npos) break;
         ++row;
         const int colour = row == 1 ? TitleColour : BodyColour;
@@ -92,7 +92,7 @@ HelpPage ReadHelpPage(const std::string& dosName, int page) {
                 {row, HelpColourMark(std::string_view(line).substr(hash + 1)), line.substr(0, hash)});
     }
     result.lastRow = row;
-    ui::CloseTextFile(file);
+    base::CloseTextFile(file);
     result.problem = file.problem;
     if (result.problem.Failed()) result.rows.clear();
     return result;
@@ -179,7 +179,7 @@ void ShowHelp(const std::string& name) {
                 }
             } else if (ui::PointInBox(x, y, 340, 403, 490, 437)) {
                 std::int16_t answer = static_cast<std::int16_t>(page);
-                ui::AskInteger("Goto Page (1-" + ui::IntToTextSpaced(pageCount) + "): ", answer, answer);
+                ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(pageCount) + "): ", answer, answer);
                 page = ClampPage(answer, pageCount);
                 turned = true;
             } else if (ui::PointInBox(x, y, 510, 403, 580, 437)) {

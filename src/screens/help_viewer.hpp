@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace screens {
 
@@ -25,7 +25,7 @@ struct HelpPage {
     int lastRow = 0;  // the row counter after the last body line (0: empty page)
     // A file that cannot be opened or read, or whose first line holds no page count: nothing of
     // the page is shown.
-    ui::FileProblem problem;
+    base::FileProblem problem;
 };
 
 // The colour of a colour mark: the up to five characters after a "#". A whole number 0..15 after

@@ -7,7 +7,7 @@
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace screens {
 namespace {
@@ -51,7 +51,7 @@ void DrawSchematicPattern(const std::string& heading) {
     ui::SetColor(1);
     ui::SetLineStyle(ui::DottedLn, 0, ui::NormWidth);
     for (int i = 0; i <= 9; ++i) {
-        ui::DrawText(195, 397 - 35 * i, 1, ui::IntToText(i));
+        ui::DrawText(195, 397 - 35 * i, 1, base::IntToText(i));
         ui::Line(220, 400 - 35 * i, 500, 400 - 35 * i);
     }
     ui::DrawText(514, 410, 1, "t");

@@ -9,7 +9,7 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace ui {
 namespace {
@@ -32,8 +32,8 @@ void WriteName(const std::vector<std::string>& names, const Cell& cell, int colo
 // "100 of 120 files".
 std::string CountLine(int listed, std::size_t matched) {
     const std::string of =
-        matched > static_cast<std::size_t>(listed) ? "of " + IntToTextSpaced(static_cast<long>(matched)) : "";
-    return IntToTextSpaced(listed) + of + "files";
+        matched > static_cast<std::size_t>(listed) ? "of " + base::IntToTextSpaced(static_cast<long>(matched)) : "";
+    return base::IntToTextSpaced(listed) + of + "files";
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <limits>
 
-#include "ui/dos_path.hpp"
+#include "base/dos_path.hpp"
 #include "ui/messages.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace ui {
 namespace {
@@ -59,60 +59,60 @@ bool NameOrder(const std::string& a, const std::string& b) {
 }  // namespace
 
 void CopyTextFile(const std::string& source, const std::string& target) {
-    TextFile in;
-    if (!TryOpenTextFile(in, source)) {
+    base::TextFile in;
+    if (!base::TryOpenTextFile(in, source)) {
         ShowNoticeAndWait(source + " does not exist");
         return;
     }
-    CloseTextFile(in);
-    OpenTextFile(in, source);
-    TextFile out;
-    CreateTextFile(out, target);
-    while (!AtEndOfFile(in)) WriteLine(out, ReadLine(in, WholeLine));
-    CloseTextFile(in);
-    CloseTextFile(out);
+    base::CloseTextFile(in);
+    base::OpenTextFile(in, source);
+    base::TextFile out;
+    base::CreateTextFile(out, target);
+    while (!base::AtEndOfFile(in)) base::WriteLine(out, base::ReadLine(in, WholeLine));
+    base::CloseTextFile(in);
+    base::CloseTextFile(out);
 }
 
-FileProblem CopyTextFileWhole(const std::string& source, const std::string& target) {
-    TextFile out;
-    CreateWholeFile(out, target);
-    TextFile in;
-    OpenTextFile(in, source);
-    while (!out.problem.Failed() && !AtEndOfFile(in)) WriteLine(out, ReadLine(in, WholeLine));
-    CloseTextFile(in);
-    return FinishWholeFile(out);
+base::FileProblem CopyTextFileWhole(const std::string& source, const std::string& target) {
+    base::TextFile out;
+    base::CreateWholeFile(out, target);
+    base::TextFile in;
+    base::OpenTextFile(in, source);
+    while (!out.problem.Failed() && !base::AtEndOfFile(in)) base::WriteLine(out, base::ReadLine(in, WholeLine));
+    base::CloseTextFile(in);
+    return base::FinishWholeFile(out);
 }
 
 void DeleteFileIfPresent(const std::string& name) {
-    TextFile probe;
-    if (!TryOpenTextFile(probe, name)) return;
-    CloseTextFile(probe);
-    DeleteFileChecked(name);
+    base::TextFile probe;
+    if (!base::TryOpenTextFile(probe, name)) return;
+    base::CloseTextFile(probe);
+    base::DeleteFileChecked(name);
 }
 
 void ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText) {
     const std::string temporary = "tmp.tmp";
-    RegisterTemporaryFile(temporary);
-    TextFile out;
-    CreateTextFile(out, temporary);
-    TextFile in;
-    OpenTextFile(in, fileName);
-    for (int k = 1; !AtEndOfFile(in); ++k) {
-        const std::string line = ReadLine(in, WholeLine);
-        WriteLine(out, k == n ? newText : line);
+    base::RegisterTemporaryFile(temporary);
+    base::TextFile out;
+    base::CreateTextFile(out, temporary);
+    base::TextFile in;
+    base::OpenTextFile(in, fileName);
+    for (int k = 1; !base::AtEndOfFile(in); ++k) {
+        const std::string line = base::ReadLine(in, WholeLine);
+        base::WriteLine(out, k == n ? newText : line);
     }
-    CloseTextFile(in);
-    CloseTextFile(out);
+    base::CloseTextFile(in);
+    base::CloseTextFile(out);
     // One rename replaces the old file, so it keeps its spelling on disk and is never missing.
-    RenameFileChecked(temporary, fileName);
+    base::RenameFileChecked(temporary, fileName);
 }
 
 std::string ReadLineOfFile(const std::string& fileName, int n) {
-    TextFile in;
-    OpenTextFile(in, fileName);
-    for (int k = 2; k <= n; ++k) SkipLine(in);
-    const std::string line = ReadLine(in, MaxLineLength);
-    CloseTextFile(in);
+    base::TextFile in;
+    base::OpenTextFile(in, fileName);
+    for (int k = 2; k <= n; ++k) base::SkipLine(in);
+    const std::string line = base::ReadLine(in, MaxLineLength);
+    base::CloseTextFile(in);
     return line;
 }
 
@@ -120,7 +120,7 @@ std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount
     const std::size_t cut = mask.find_last_of("\\/");
     const std::string directory = cut == std::string::npos ? "" : mask.substr(0, cut + 1);
     const std::string pattern = cut == std::string::npos ? mask : mask.substr(cut + 1);
-    const std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
+    const std::string hostDirectory = directory.empty() ? "." : base::HostPath(directory);
 
     std::vector<std::string> names;
     if (matched) *matched = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace ui {
 
@@ -15,7 +15,7 @@ namespace ui {
 void CopyTextFile(const std::string& source, const std::string& target);
 // The same copy of a source that must be there, to a target the user named: target is written
 // whole, so a target that cannot be written comes back as the problem and stays as it was.
-FileProblem CopyTextFileWhole(const std::string& source, const std::string& target);
+base::FileProblem CopyTextFileWhole(const std::string& source, const std::string& target);
 void DeleteFileIfPresent(const std::string& name);
 // Rewrites the file with line n (from 1) replaced by newText; with no line n the file comes back
 // unchanged. Other lines are copied whole, however long.

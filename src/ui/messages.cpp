@@ -8,7 +8,7 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace ui {
 namespace {
@@ -54,7 +54,7 @@ void WrapParagraph(std::string_view text, std::vector<std::string>& lines) {
 // A message that fits the one-line box stays one line; a longer one, or one with line breaks of
 // its own, is wrapped paragraph by paragraph.
 std::vector<std::string> MessageLines(const std::string& message) {
-    const std::string text = CutText(message);
+    const std::string text = base::CutText(message);
     if (text.size() <= OneLineLength && text.find('\n') == std::string::npos) return {text};
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -5,11 +5,11 @@
 #include <new>
 #include <vector>
 
-#include "ui/error_stop.hpp"
+#include "base/error_stop.hpp"
 #include "ui/graphics.hpp"
-#include "ui/indexed_array.hpp"
+#include "base/indexed_array.hpp"
 #include "ui/mouse.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace ui {
 namespace {
@@ -20,7 +20,7 @@ struct SavedImage {
     std::uint16_t size = 0;
 };
 
-IndexedArray<std::vector<SavedImage>, FirstRegionSlot, LastRegionSlot> slots;
+base::IndexedArray<std::vector<SavedImage>, FirstRegionSlot, LastRegionSlot> slots;
 
 struct Strip {
     const char* suffix;
@@ -44,7 +44,7 @@ std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size, const char* what) {
     try {
         return std::make_unique<std::uint8_t[]>(size);
     } catch (const std::bad_alloc&) {
-        RuntimeErrorStop(HeapOverflowCode, "cannot allocate", what, "heap overflow");
+        base::RuntimeErrorStop(HeapOverflowCode, "cannot allocate", what, "heap overflow");
     }
 }
 
@@ -77,8 +77,8 @@ void SaveScreenToFiles(const std::string& base) {
         const unsigned size = ImageSize(0, strip.top, GetMaxX(), strip.bottom);
         std::unique_ptr<std::uint8_t[]> block = Allocate(size, "screen strip");
         GetImage(0, strip.top, GetMaxX(), strip.bottom, block.get());
-        RegisterTemporaryFile(base + strip.suffix);
-        WriteBinaryFile(base + strip.suffix, block.get(), size);
+        base::RegisterTemporaryFile(base + strip.suffix);
+        base::WriteBinaryFile(base + strip.suffix, block.get(), size);
     }
     ShowPointer();
 }
@@ -87,18 +87,18 @@ void RestoreScreenFromFiles(const std::string& base) {
     HidePointer();
     for (const Strip& strip : Strips) {
         const std::string name = base + strip.suffix;
-        const std::vector<std::uint8_t> block = ReadBinaryFile(name);
+        const std::vector<std::uint8_t> block = base::ReadBinaryFile(name);
         // A strip cut short (a full disk when it was written) or not written by SaveScreenToFiles
         // would make PutImage read past the block: stop as on a failed read instead.
         if (!IsStripImage(block, strip))
-            RuntimeErrorStop(DiskReadErrorCode, "cannot read", name, "not a screen strip");
+            base::RuntimeErrorStop(DiskReadErrorCode, "cannot read", name, "not a screen strip");
         PutImage(0, strip.top, block.data(), CopyPut);
     }
     ShowPointer();
 }
 
 void DeleteScreenFiles(const std::string& base) {
-    for (const Strip& strip : Strips) DeleteFileChecked(base + strip.suffix);
+    for (const Strip& strip : Strips) base::DeleteFileChecked(base + strip.suffix);
 }
 
 std::size_t SavedRegionCount() {

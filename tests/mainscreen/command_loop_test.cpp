@@ -13,7 +13,7 @@
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace {
 
@@ -316,7 +316,7 @@ TEST(CommandLoop, ClosingTheWindowOverAScreenLeavesNoTemporaryFiles) {
         Script().Click(c.x, c.y).Wait(1500);
         EXPECT_THROW(mainscreen::CommandLoop(), headless::ScriptExhausted) << c.screen;
         ASSERT_NE(work.Leftovers(), std::vector<std::string>{}) << c.screen << " made no files";
-        ui::RemoveTemporaryFiles();  // what the exit hook does when the window closes
+        base::RemoveTemporaryFiles();  // what the exit hook does when the window closes
         EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.screen;
     }
 }

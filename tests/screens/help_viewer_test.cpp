@@ -11,7 +11,7 @@
 #include "platform/headless/headless.hpp"
 #include "screens/screen_test_support.hpp"
 #include "ui/graphics.hpp"
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 namespace {
 
@@ -179,18 +179,18 @@ TEST_F(HelpViewer, ShippedHelpFitsItsPanel) {
     }
     // Every line that could be taken for a marker is the marker of its own page, in order, so no
     // body text hijacks a page.
-    ui::TextFile file;
-    ui::OpenTextFile(file, name);
-    ui::ReadLine(file);
+    base::TextFile file;
+    base::OpenTextFile(file, name);
+    base::ReadLine(file);
     const std::regex markerLike("(^|.*[^0-9A-Za-z])page -?[0-9]+( .*|$)");
     int expected = 1;
-    while (!ui::AtEndOfFile(file)) {
-        const std::string line = ui::ReadLine(file);
+    while (!base::AtEndOfFile(file)) {
+        const std::string line = base::ReadLine(file);
         if (std::regex_match(line, markerLike)) {
             EXPECT_EQ(line, "page " + std::to_string(expected++));
         }
     }
-    ui::CloseTextFile(file);
+    base::CloseTextFile(file);
     EXPECT_EQ(expected, pages + 1);
 }
 

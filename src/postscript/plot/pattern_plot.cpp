@@ -7,7 +7,7 @@
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 namespace postscript {
 namespace {
@@ -50,7 +50,7 @@ void PlotVectorOnPage(const core::VectorResult& vector, int vectorNumber) {
     if (vectorNumber == 1) WriteTriangleOnPage();
     for (const core::Spot& spot : vector.spots) PsFDisc(Single(spot.plot.x), Single(spot.plot.y), 1.5f, 0);
     // The fdisc procedure leaves white and 0.3 in force; every trace line is black and 0.5 wide.
-    PsWriteLine("0 setgray " + ui::FormatFixed(0.5, 4, 2) + " setlinewidth");
+    PsWriteLine("0 setgray " + base::FormatFixed(0.5, 4, 2) + " setlinewidth");
     for (const core::TraceArc& arc : vector.arcs) WriteTraceArc(arc);
 }
 

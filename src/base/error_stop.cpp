@@ -1,11 +1,11 @@
-#include "ui/error_stop.hpp"
+#include "base/error_stop.hpp"
 
 #include <cstring>
 #include <string>
 
 #include "platform/platform.hpp"
 
-namespace ui {
+namespace base {
 
 void RuntimeErrorStop(int code, std::string_view what, std::string_view file, std::string_view reason) {
     std::string message = "pelorantis: runtime error " + std::to_string(code) + ": ";
@@ -19,4 +19,4 @@ void FileErrorStop(int osError, std::string_view what, std::string_view file) {
     RuntimeErrorStop(code, what, file, std::strerror(code));
 }
 
-}  // namespace ui
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,46 +16,46 @@ using testsupport::WorkDir;
 
 TEST(TextFile, WritesCrLfAndReadsAnyLineEnd) {
     WorkDir work;
-    ui::TextFile file;
-    ui::CreateTextFile(file, "tmp\\lines.txt");
-    ui::WriteLine(file, "one");
-    ui::WriteLine(file);
-    ui::WriteText(file, "three");
-    ui::CloseTextFile(file);
+    base::TextFile file;
+    base::CreateTextFile(file, "tmp\\lines.txt");
+    base::WriteLine(file, "one");
+    base::WriteLine(file);
+    base::WriteText(file, "three");
+    base::CloseTextFile(file);
     EXPECT_EQ(work.Read("TMP/lines.txt"), "one\r\n\r\nthree");
 
     work.Write("TMP/mixed.txt", "a\nb\r\nc\rd");
-    ui::OpenTextFile(file, "TMP\\MIXED.TXT");
+    base::OpenTextFile(file, "TMP\\MIXED.TXT");
     std::vector<std::string> lines;
-    while (!ui::AtEndOfFile(file)) lines.push_back(ui::ReadLine(file));
-    ui::CloseTextFile(file);
+    while (!base::AtEndOfFile(file)) lines.push_back(base::ReadLine(file));
+    base::CloseTextFile(file);
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(TextFile, LongLinesAreReadCut) {
     WorkDir work;
     work.Write("TMP/long.txt", std::string(300, 'x') + "\r\nnext\r\n");
-    ui::TextFile file;
-    ui::OpenTextFile(file, "TMP\\long.txt");
-    EXPECT_EQ(ui::ReadLine(file), std::string(255, 'x'));
-    EXPECT_EQ(ui::ReadLine(file), "next");
-    EXPECT_TRUE(ui::AtEndOfFile(file));
-    EXPECT_EQ(ui::ReadLine(file), "");  // reading past the end gives an empty line
-    ui::CloseTextFile(file);
+    base::TextFile file;
+    base::OpenTextFile(file, "TMP\\long.txt");
+    EXPECT_EQ(base::ReadLine(file), std::string(255, 'x'));
+    EXPECT_EQ(base::ReadLine(file), "next");
+    EXPECT_TRUE(base::AtEndOfFile(file));
+    EXPECT_EQ(base::ReadLine(file), "");  // reading past the end gives an empty line
+    base::CloseTextFile(file);
 }
 
 TEST(TextFile, WordsSkipBlanksTabsAndLineEnds) {
     WorkDir work;
     work.Write("TMP/words.txt", "  12\t-3\r\n\r\n  +7 x");
-    ui::TextFile file;
-    ui::OpenTextFile(file, "TMP\\words.txt");
-    EXPECT_EQ(ui::ReadWord(file), "12");
-    EXPECT_EQ(ui::ReadWord(file), "-3");
-    EXPECT_EQ(ui::ReadWord(file), "+7");
-    EXPECT_EQ(ui::LinesRead(file), 2);
-    EXPECT_EQ(ui::ReadWord(file), "x");
-    EXPECT_EQ(ui::ReadWord(file), "");
-    ui::CloseTextFile(file);
+    base::TextFile file;
+    base::OpenTextFile(file, "TMP\\words.txt");
+    EXPECT_EQ(base::ReadWord(file), "12");
+    EXPECT_EQ(base::ReadWord(file), "-3");
+    EXPECT_EQ(base::ReadWord(file), "+7");
+    EXPECT_EQ(base::LinesRead(file), 2);
+    EXPECT_EQ(base::ReadWord(file), "x");
+    EXPECT_EQ(base::ReadWord(file), "");
+    base::CloseTextFile(file);
 }
 
 struct StopCase {
@@ -69,24 +69,24 @@ TEST(TextFile, FailuresStopWithTheSystemErrorCode) {
     const StopCase cases[] = {
         {"create in a missing directory",
          [] {
-             ui::TextFile f;
-             ui::CreateTextFile(f, "NOWHERE\\x.dat");
+             base::TextFile f;
+             base::CreateTextFile(f, "NOWHERE\\x.dat");
          },
          "pelorantis: runtime error 2: cannot create NOWHERE\\x.dat: No such file or directory"},
         {"open a missing file",
          [] {
-             ui::TextFile f;
-             ui::OpenTextFile(f, "INPUT\\none.inp");
+             base::TextFile f;
+             base::OpenTextFile(f, "INPUT\\none.inp");
          },
          "pelorantis: runtime error 2: cannot open INPUT\\none.inp: No such file or directory"},
-        {"delete a missing file", [] { ui::DeleteFileChecked("TMP\\none"); },
+        {"delete a missing file", [] { base::DeleteFileChecked("TMP\\none"); },
          "pelorantis: runtime error 2: cannot delete TMP\\none: No such file or directory"},
-        {"read a missing binary file", [] { ui::ReadBinaryFile("TMP\\none"); },
+        {"read a missing binary file", [] { base::ReadBinaryFile("TMP\\none"); },
          "pelorantis: runtime error 2: cannot open TMP\\none: No such file or directory"},
         {"create over a directory",
          [] {
-             ui::TextFile f;
-             ui::CreateTextFile(f, "OUTPUT");
+             base::TextFile f;
+             base::CreateTextFile(f, "OUTPUT");
          },
          "pelorantis: runtime error 21: cannot create OUTPUT: Is a directory"},
     };
@@ -103,20 +103,20 @@ TEST(TextFile, FailuresStopWithTheSystemErrorCode) {
 
 TEST(TextFile, ProbesAndBinaryRoundTrip) {
     WorkDir work;
-    ui::TextFile file;
-    EXPECT_FALSE(ui::TryOpenTextFile(file, "OUTPUT\\none.dat"));
-    EXPECT_FALSE(ui::TryOpenTextFile(file, "OUTPUT"));  // a directory is not a file
-    EXPECT_TRUE(ui::TryOpenTextFile(file, "input\\pelor.inp"));
-    ui::CloseTextFile(file);
+    base::TextFile file;
+    EXPECT_FALSE(base::TryOpenTextFile(file, "OUTPUT\\none.dat"));
+    EXPECT_FALSE(base::TryOpenTextFile(file, "OUTPUT"));  // a directory is not a file
+    EXPECT_TRUE(base::TryOpenTextFile(file, "input\\pelor.inp"));
+    base::CloseTextFile(file);
 
     const std::vector<std::uint8_t> bytes{0, 1, 2, 255, 13, 10};
-    ui::WriteBinaryFile("tmp\\vf_1", bytes.data(), bytes.size());
-    EXPECT_EQ(ui::ReadBinaryFile("TMP\\VF_1"), bytes);
-    ui::RenameFileChecked("TMP\\vf_1", "TMP\\vf_2");
-    EXPECT_FALSE(ui::FileExists("TMP\\vf_1"));
-    EXPECT_TRUE(ui::FileExists("tmp\\vf_2"));
-    ui::DeleteFileChecked("TMP\\vf_2");
-    EXPECT_FALSE(ui::FileExists("TMP\\vf_2"));
+    base::WriteBinaryFile("tmp\\vf_1", bytes.data(), bytes.size());
+    EXPECT_EQ(base::ReadBinaryFile("TMP\\VF_1"), bytes);
+    base::RenameFileChecked("TMP\\vf_1", "TMP\\vf_2");
+    EXPECT_FALSE(base::FileExists("TMP\\vf_1"));
+    EXPECT_TRUE(base::FileExists("tmp\\vf_2"));
+    base::DeleteFileChecked("TMP\\vf_2");
+    EXPECT_FALSE(base::FileExists("TMP\\vf_2"));
 }
 
 TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
@@ -137,16 +137,16 @@ TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
     for (const Case& c : cases) {
         WorkDir work;
         work.Write("OUTPUT/old.dat", old);
-        ui::FileProblem problem;
+        base::FileProblem problem;
         {
             std::optional<FileSizeLimit> limit;
             if (c.sizeLimit) limit.emplace(*c.sizeLimit);
-            ui::TextFile file;
-            ui::CreateWholeFile(file, c.target);
-            for (int i = 0; i < 4; ++i) ui::WriteLine(file, line);
-            problem = ui::FinishWholeFile(file);
+            base::TextFile file;
+            base::CreateWholeFile(file, c.target);
+            for (int i = 0; i < 4; ++i) base::WriteLine(file, line);
+            problem = base::FinishWholeFile(file);
         }
-        ui::RemoveTemporaryFiles();  // as at exit: what was put in place stays
+        base::RemoveTemporaryFiles();  // as at exit: what was put in place stays
         EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.target;
         if (c.error == 0) {
             EXPECT_FALSE(problem.Failed()) << problem.Text();

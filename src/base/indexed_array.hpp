@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace ui {
+namespace base {
 
 template <typename T, int First, int Last>
 struct IndexedArray {
@@ -34,4 +34,4 @@ private:
     }
 };
 
-}  // namespace ui
+}  // namespace base

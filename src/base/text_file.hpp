@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace base {
 
 // A failed file operation that did not stop the program.
 struct FileProblem {
@@ -95,4 +95,4 @@ bool IsTemporaryFile(std::string_view dosName);
 // Removes them all and empties the register; what the exit hook does.
 void RemoveTemporaryFiles();
 
-}  // namespace ui
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/platform.hpp"
 
-namespace ui {
+namespace base {
 namespace {
 
 // Adds one to the decimal digit string, in place; returns true when it grew by a digit ("99" -> "100").
@@ -135,4 +135,4 @@ std::string CutText(std::string_view s, std::size_t maxLength) {
     return std::string(s.substr(0, std::min(s.size(), maxLength)));
 }
 
-}  // namespace ui
+}  // namespace base

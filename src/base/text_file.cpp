@@ -1,4 +1,4 @@
-#include "ui/text_file.hpp"
+#include "base/text_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ui/dos_path.hpp"
-#include "ui/error_stop.hpp"
+#include "base/dos_path.hpp"
+#include "base/error_stop.hpp"
 
-namespace ui {
+namespace base {
 namespace {
 
 // Keeps the first failure of a file that keeps its problems.
@@ -353,4 +353,4 @@ void RemoveTemporaryFiles() {
     TemporaryFiles().clear();
 }
 
-}  // namespace ui
+}  // namespace base

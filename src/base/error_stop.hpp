@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 constexpr int MalformedNumberCode = 106;
 
@@ -14,4 +14,4 @@ constexpr int MalformedNumberCode = 106;
 // The same for an operating-system error number, whose text becomes the reason.
 [[noreturn]] void FileErrorStop(int osError, std::string_view what, std::string_view file);
 
-}  // namespace ui
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "ui/text_conversions.hpp"
+#include "base/text_conversions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,57 +39,57 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroPadsAndNeverCuts) {
         {1152921504606846976.0, 0, 0, "1152921504606846980"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ui::FormatFixed(c.value, c.width, c.decimals), c.expected)
+        EXPECT_EQ(base::FormatFixed(c.value, c.width, c.decimals), c.expected)
             << c.value << " " << c.width << ":" << c.decimals;
 }
 
 TEST(FormatFixed, FormatsTheExactSingleValue) {
     // 0.1 as a single is 0.100000001490116..., which shows at the ninth decimal.
-    EXPECT_EQ(ui::FormatFixed(0.1f, 0, 9), "0.100000001");
-    EXPECT_EQ(ui::FormatFixed(0.1, 0, 9), "0.100000000");
+    EXPECT_EQ(base::FormatFixed(0.1f, 0, 9), "0.100000001");
+    EXPECT_EQ(base::FormatFixed(0.1, 0, 9), "0.100000000");
 }
 
 TEST(TextConversions, WholeNumbersAndTexts) {
-    EXPECT_EQ(ui::IntToText(-32768), "-32768");
-    EXPECT_EQ(ui::IntToTextSpaced(12), "12 ");
-    EXPECT_EQ(ui::FormatInt(-5, 4), "  -5");
-    EXPECT_EQ(ui::FormatInt(12345, 2), "12345");
-    EXPECT_EQ(ui::RealToText(1.5f, 7, 3), "1.500");
-    EXPECT_EQ(ui::RealToText(-0.0625f, 6, 3), "-0.063");
-    EXPECT_EQ(ui::RealToText(2.5f, 4, 0), "3");
-    EXPECT_EQ(ui::RealToTextSpaced(123.456f, 4, 2), "123.46 ");
-    EXPECT_EQ(ui::RealToText(4.236f, 4, 2), "4.24");
-    EXPECT_EQ(ui::RealToText(33.888f, 4, 2), "33.89");
-    EXPECT_EQ(ui::TwoDigitText(7), "07");
-    EXPECT_EQ(ui::TwoDigitText(12), "12");
+    EXPECT_EQ(base::IntToText(-32768), "-32768");
+    EXPECT_EQ(base::IntToTextSpaced(12), "12 ");
+    EXPECT_EQ(base::FormatInt(-5, 4), "  -5");
+    EXPECT_EQ(base::FormatInt(12345, 2), "12345");
+    EXPECT_EQ(base::RealToText(1.5f, 7, 3), "1.500");
+    EXPECT_EQ(base::RealToText(-0.0625f, 6, 3), "-0.063");
+    EXPECT_EQ(base::RealToText(2.5f, 4, 0), "3");
+    EXPECT_EQ(base::RealToTextSpaced(123.456f, 4, 2), "123.46 ");
+    EXPECT_EQ(base::RealToText(4.236f, 4, 2), "4.24");
+    EXPECT_EQ(base::RealToText(33.888f, 4, 2), "33.89");
+    EXPECT_EQ(base::TwoDigitText(7), "07");
+    EXPECT_EQ(base::TwoDigitText(12), "12");
 }
 
 TEST(TextConversions, TrimTextRemovesBlanksOnly) {
-    EXPECT_EQ(ui::TrimText("  ab "), "ab");
-    EXPECT_EQ(ui::TrimText("\tab\t"), "\tab\t");
-    EXPECT_EQ(ui::TrimText("   "), "");
-    EXPECT_EQ(ui::TrimText(""), "");
-    EXPECT_EQ(ui::TrimText(" a b "), "a b");
+    EXPECT_EQ(base::TrimText("  ab "), "ab");
+    EXPECT_EQ(base::TrimText("\tab\t"), "\tab\t");
+    EXPECT_EQ(base::TrimText("   "), "");
+    EXPECT_EQ(base::TrimText(""), "");
+    EXPECT_EQ(base::TrimText(" a b "), "a b");
 }
 
 TEST(TextConversions, ReplaceAll) {
-    EXPECT_EQ(ui::ReplaceAll("a\tb\tc", "\t", "   "), "a   b   c");
-    EXPECT_EQ(ui::ReplaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(base::ReplaceAll("a\tb\tc", "\t", "   "), "a   b   c");
+    EXPECT_EQ(base::ReplaceAll("abc", "", "x"), "abc");
     // Every search starts from the front again, so a replacement can form a new occurrence.
-    EXPECT_EQ(ui::ReplaceAll("aabb", "ab", ""), "");
+    EXPECT_EQ(base::ReplaceAll("aabb", "ab", ""), "");
     // A replacement holding the searched text must not loop for ever.
-    EXPECT_EQ(ui::ReplaceAll("a-b", "-", "--"), "a--b");
+    EXPECT_EQ(base::ReplaceAll("a-b", "-", "--"), "a--b");
 }
 
 TEST(TextConversions, CutTextKeepsTheFieldLimit) {
-    EXPECT_EQ(ui::CutText(std::string(300, 'x')).size(), 255u);
-    EXPECT_EQ(ui::CutText("abcdef", 4), "abcd");
-    EXPECT_EQ(ui::CutText("ab", 4), "ab");
+    EXPECT_EQ(base::CutText(std::string(300, 'x')).size(), 255u);
+    EXPECT_EQ(base::CutText("abcdef", 4), "abcd");
+    EXPECT_EQ(base::CutText("ab", 4), "ab");
 }
 
 TEST(TextConversions, TimeStampHasTheFixedShape) {
     // (hh:mm/d.m.yyyy): two-digit time, day and month without leading zeros.
-    const std::string stamp = ui::TimeStampText();
+    const std::string stamp = base::TimeStampText();
     ASSERT_GE(stamp.size(), 16u) << stamp;
     EXPECT_EQ(stamp.front(), '(');
     EXPECT_EQ(stamp.back(), ')');

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 // The one number formatter: `value` (its exact binary value) is rounded half-up to 18 significant
 // digits, then half away from zero to `decimals` decimals (no point when decimals is 0), signed with
@@ -26,4 +26,4 @@ std::string TimeStampText();  // (hh:mm/d.m.yyyy) from the system clock
 // A text cut to the most characters its field can hold.
 std::string CutText(std::string_view s, std::size_t maxLength = 255);
 
-}  // namespace ui
+}  // namespace base

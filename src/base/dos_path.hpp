@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace base {
 
 // Backslashes become slashes and each directory and file name is matched case-insensitively against
 // what exists (an exact match first); a name that does not exist yet keeps its spelling.
@@ -14,4 +14,4 @@ std::string HostPath(std::string_view dosPath);
 // True when `name` is a plain file name: not empty, not "." or "..", and without \ / or :.
 bool IsPlainFileName(std::string_view name);
 
-}  // namespace ui
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "ui/dos_path.hpp"
+#include "base/dos_path.hpp"
 
 #include <dirent.h>
 
 #include <cctype>
 #include <vector>
 
-namespace ui {
+namespace base {
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -66,4 +66,4 @@ bool IsPlainFileName(std::string_view name) {
     return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-}  // namespace ui
+}  // namespace base
