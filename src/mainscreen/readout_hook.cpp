@@ -1,7 +1,7 @@
 #include "mainscreen/readout_hook.hpp"
 
 #include "core/indexing_state.hpp"
-#include "core/readout.hpp"
+#include "mainscreen/readout.hpp"
 #include "screens/calendar_clock.hpp"
 #include "screens/data_viewer.hpp"
 #include "screens/help_viewer.hpp"
@@ -9,7 +9,7 @@
 namespace mainscreen {
 
 void RunReadout() {
-    core::RunPointerReadout();
+    RunPointerReadout();
 }
 
 void RunAuxiliaryScreen(CommandId code) {

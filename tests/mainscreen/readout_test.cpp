@@ -1,4 +1,4 @@
-#include "core/readout.hpp"
+#include "mainscreen/readout.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,11 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 
-namespace core {
+namespace mainscreen {
 namespace {
 
+using core::SpotPosition;
+using core::state;
 using headless::Left;
 using headless::Right;
 using Screen = std::vector<std::uint8_t>;
@@ -229,4 +231,4 @@ TEST_F(Readout, WholeReadoutLeavesTheModeOffAndInactive) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace mainscreen

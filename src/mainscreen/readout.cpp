@@ -1,4 +1,4 @@
-#include "core/readout.hpp"
+#include "mainscreen/readout.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,11 @@
 #include "ui/primitives.hpp"
 #include "base/text_conversions.hpp"
 
-namespace core {
+namespace mainscreen {
+
+using core::MaxCandidates;
+using core::MaxSpots;
+using core::state;
 namespace {
 
 // The readout panel at the top left of the drawing area.
@@ -100,4 +104,4 @@ void RunPointerReadout() {
     state.readoutActive = false;
 }
 
-}  // namespace core
+}  // namespace mainscreen

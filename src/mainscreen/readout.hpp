@@ -2,7 +2,7 @@
 // lists the zone axes found for it, until a right click ends the readout.
 #pragma once
 
-namespace core {
+namespace mainscreen {
 
 // Switches the "indexing" marker and the pointer's confinement to the drawing area on or off.
 void ToggleIndexingMode();
@@ -18,4 +18,4 @@ void ShowReadout(int m);
 // The whole readout as the right button starts it: marker on, clicks until a right click, marker off.
 void RunPointerReadout();
 
-}  // namespace core
+}  // namespace mainscreen
