@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_path.hpp"
+#include "base/text_file.hpp"
 #include "core/indexing_state.hpp"
 #include "core/parameter_file.hpp"
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
-#include "base/dos_path.hpp"
 #include "ui/graphics.hpp"
-#include "base/text_file.hpp"
 
 namespace app {
 namespace {

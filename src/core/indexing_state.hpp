@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/run_result.hpp"
 #include "base/indexed_array.hpp"
+#include "core/run_result.hpp"
 
 namespace core {
 

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <optional>
 
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
 #include "base/dos_path.hpp"
 #include "base/text_conversions.hpp"
 #include "base/text_file.hpp"
+#include "core/indexing_state.hpp"
+#include "core/run_pipeline.hpp"
 
 namespace core {
 namespace {

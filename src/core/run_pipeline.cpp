@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/indexing_state.hpp"
 #include "base/text_conversions.hpp"
+#include "core/indexing_state.hpp"
 
 namespace core {
 

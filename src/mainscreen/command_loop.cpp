@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/text_conversions.hpp"
 #include "core/indexing_state.hpp"
 #include "core/parameter_file.hpp"
 #include "mainscreen/button_map.hpp"
@@ -14,7 +15,6 @@
 #include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
-#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 namespace {

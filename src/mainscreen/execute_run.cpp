@@ -1,5 +1,6 @@
 #include "mainscreen/execute_run.hpp"
 
+#include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
@@ -8,7 +9,6 @@
 #include "postscript/plot/pattern_plot.hpp"
 #include "report/run_files.hpp"
 #include "ui/messages.hpp"
-#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text_conversions.hpp"
 #include "core/indexing_state.hpp"
 #include "screens/title_screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/text_conversions.hpp"
 #include "core/indexing_state.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "base/text_conversions.hpp"
 
 namespace mainscreen {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/numeric.hpp"
+#include "base/text_conversions.hpp"
 #include "core/indexing_state.hpp"
 #include "core/plot_space.hpp"
 #include "postscript/plot/pattern_plot.hpp"
@@ -11,7 +12,6 @@
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "base/text_conversions.hpp"
 
 namespace postscript {
 namespace {
@@ -47,7 +47,7 @@ void WritePageStart(std::string_view timeStamp) {
     PsSetFont("Times-Roman", 5);
     PsCentredText(0, 598, 50, 0, timeStamp);
 
-    // Plot space: the screen pixel (x, y) is the point (x - 130, 400 - y). Never restored.
+    // Plot space (see core/plot_space.hpp) from here on. Never restored.
     PsTranslate(50, 200);
     PsGSave();
     PsScale(1, 1);

@@ -12,7 +12,7 @@ namespace postscript {
 
 // The one page writer of the program. A page goes into a file or into a string.
 struct PsWriter {
-    base::TextFile file;            // open between PsOpen and PsClose
+    base::TextFile file;          // open between PsOpen and PsClose
     std::string* text = nullptr;  // set between PsOpenText and PsClose
     std::string fileName;         // as given to PsOpen
     std::string paintText;        // "stroke", "fill" or empty: what PsArc paints with, kept between calls

@@ -1,8 +1,8 @@
 #include "report/report_text.hpp"
 
 #include "base/numeric.hpp"
-#include "core/indexing_state.hpp"
 #include "base/text_conversions.hpp"
+#include "core/indexing_state.hpp"
 
 namespace report {
 namespace {
@@ -59,7 +59,8 @@ std::string ReportText(const core::RunResult& result) {
         out.Add();
         out.Add(dashes);
         out.Add("TRACE V" + base::IntToText(number) + ",   Q=" + base::FormatFixed(1.0 / v.qFactor, 7, 5) +
-                ",   P=" + base::IntToText(v.p) + ",  alpha=" + base::FormatFixed(base::Degrees(v.alpha), 6, 4) +
+                ",   P=" + base::IntToText(v.p) +
+                ",  alpha=" + base::FormatFixed(base::Degrees(v.alpha), 6, 4) +
                 ",   c/a=" + base::FormatFixed(result.axialRatio, 8, 4));
         out.Add(dashes);
         out.Add();

@@ -1,9 +1,9 @@
 #include "report/run_files.hpp"
 
+#include "base/text_file.hpp"
 #include "core/indexing.hpp"
 #include "postscript/page.hpp"
 #include "report/report_text.hpp"
-#include "base/text_file.hpp"
 
 namespace report {
 

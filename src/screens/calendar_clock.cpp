@@ -2,21 +2,23 @@
 
 #include <cmath>
 
+#include "base/numeric.hpp"
+#include "base/text_conversions.hpp"
 #include "platform/platform.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "base/text_conversions.hpp"
 
 namespace screens {
 
-const base::IndexedArray<const char*, 1, 12> MonthNames{{"January", "February", "March", "April", "May", "June",
-                                                       "July", "August", "September", "October", "November",
-                                                       "December"}};
+const base::IndexedArray<const char*, 1, 12> MonthNames{{"January", "February", "March", "April", "May",
+                                                         "June", "July", "August", "September", "October",
+                                                         "November", "December"}};
 const base::IndexedArray<int, 1, 12> MonthLengths{{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
-const base::IndexedArray<const char*, 1, 7> DayAbbreviations{{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
+const base::IndexedArray<const char*, 1, 7> DayAbbreviations{
+    {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}};
 
 ClockPoint RotatePoint(int x, int y, int n) {
     if (n == 0 || n == 60) return {x, y};
@@ -26,12 +28,12 @@ ClockPoint RotatePoint(int x, int y, int n) {
     float a = static_cast<float>(x);
     float b = static_cast<float>(y);
     for (int step = 0; step < n; ++step) {
-        const float turnedA = static_cast<float>(C * a - S * b);
-        const float turnedB = static_cast<float>(S * a + C * b);
+        const float turnedA = base::Single(C * a - S * b);
+        const float turnedB = base::Single(S * a + C * b);
         a = turnedA;
         b = turnedB;
     }
-    return {static_cast<int>(std::nearbyint(a)), static_cast<int>(std::nearbyint(b))};
+    return {base::Pixel(a), base::Pixel(b)};
 }
 
 bool IsLeapYear(int year) {

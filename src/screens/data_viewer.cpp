@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 #include "ui/file_picker.hpp"
 #include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
@@ -12,8 +14,6 @@
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "base/text_conversions.hpp"
-#include "base/text_file.hpp"
 
 namespace screens {
 
@@ -132,7 +132,8 @@ void DrawPage(Viewer& viewer) {
     ui::SetColor(viewer.textColour);
     base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     ui::SetFillStyle(ui::SolidFill, ui::Black);
-    for (int skipped = 0; skipped < FirstLineBase(viewer) && !base::AtEndOfFile(viewer.workingCopy); ++skipped)
+    for (int skipped = 0; skipped < FirstLineBase(viewer) && !base::AtEndOfFile(viewer.workingCopy);
+         ++skipped)
         base::SkipLine(viewer.workingCopy);
     for (int row = 1; row <= ViewerLinesPerPage; ++row) {
         const std::string line =

@@ -5,14 +5,14 @@
 #include <cstdint>
 
 #include "base/error_stop.hpp"
+#include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 #include "ui/graphics.hpp"
 #include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "base/text_conversions.hpp"
-#include "base/text_file.hpp"
 
 namespace screens {
 namespace {

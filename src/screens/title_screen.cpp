@@ -3,11 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "base/numeric.hpp"
+#include "base/text_conversions.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "base/text_conversions.hpp"
 
 namespace screens {
 namespace {
@@ -34,11 +35,8 @@ const char* const AxisLabels[20] = {
     "G [000-110]", "H [100000]",  "G [01-1000]", "H [000-100]", "G [1000-10]", "H [010000]",
 };
 
-constexpr double DegreeFactor = 0.01745329;
-
-int Round(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
+using base::DegreeFactor;
+using base::Pixel;
 
 void DrawBlankArea() {
     ui::DrawShadowBox(117, 25, 515, 445, 1, 15, 0);
@@ -105,8 +103,8 @@ void DrawFigure1() {
     ui::Circle(cx, cy, 150);
     const auto diameter = [&](int i, int step) {
         const double a = step * i * DegreeFactor;
-        const int d = Round(150 * std::cos(a));
-        const int f = Round(150 * std::sin(a));
+        const int d = Pixel(150 * std::cos(a));
+        const int f = Pixel(150 * std::sin(a));
         ui::Line(cx + d, cy + f, cx - d, cy - f);
     };
     for (int i = 0; i <= 9; ++i) diameter(i, 18);
@@ -117,8 +115,8 @@ void DrawFigure1() {
     for (int i = 0; i <= 4; ++i) diameter(i, 36);
     for (int i = 0; i <= 19; ++i) {
         const double a = 18 * i * DegreeFactor;
-        const int d = Round(160 * std::cos(a));
-        const int f = Round(160 * std::sin(a));
+        const int d = Pixel(160 * std::cos(a));
+        const int f = Pixel(160 * std::sin(a));
         const int shift = (i == 5 || i == 15) ? -40 : (i >= 6 && i <= 14) ? -85 : 0;
         ui::DrawText(cx + d + shift, cy - f, 13, AxisLabels[i]);
     }

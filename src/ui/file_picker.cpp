@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "base/text_conversions.hpp"
 #include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "base/text_conversions.hpp"
 
 namespace ui {
 namespace {
@@ -31,8 +31,9 @@ void WriteName(const std::vector<std::string>& names, const Cell& cell, int colo
 // "12 files"; when the list is full and more files match, how many were left out shows:
 // "100 of 120 files".
 std::string CountLine(int listed, std::size_t matched) {
-    const std::string of =
-        matched > static_cast<std::size_t>(listed) ? "of " + base::IntToTextSpaced(static_cast<long>(matched)) : "";
+    const std::string of = matched > static_cast<std::size_t>(listed)
+                               ? "of " + base::IntToTextSpaced(static_cast<long>(matched))
+                               : "";
     return base::IntToTextSpaced(listed) + of + "files";
 }
 

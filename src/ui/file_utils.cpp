@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "base/dos_path.hpp"
-#include "ui/messages.hpp"
 #include "base/text_file.hpp"
+#include "ui/messages.hpp"
 
 namespace ui {
 namespace {
@@ -78,7 +78,8 @@ base::FileProblem CopyTextFileWhole(const std::string& source, const std::string
     base::CreateWholeFile(out, target);
     base::TextFile in;
     base::OpenTextFile(in, source);
-    while (!out.problem.Failed() && !base::AtEndOfFile(in)) base::WriteLine(out, base::ReadLine(in, WholeLine));
+    while (!out.problem.Failed() && !base::AtEndOfFile(in))
+        base::WriteLine(out, base::ReadLine(in, WholeLine));
     base::CloseTextFile(in);
     return base::FinishWholeFile(out);
 }

@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_conversions.hpp"
 #include "platform/platform.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
-#include "base/text_conversions.hpp"
 
 namespace ui {
 namespace {

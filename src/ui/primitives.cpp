@@ -5,19 +5,15 @@
 
 #include <cmath>
 
+#include "base/numeric.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 
 namespace ui {
 namespace {
 
-// Halves go to the even neighbour, as every pixel computed from a real does.
-int RoundHalfEven(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
-
 int CentringOffset(int x1, int x2, const std::string& text) {
-    return RoundHalfEven((x2 - x1 - 8.0 * static_cast<double>(text.size())) / 2.0);
+    return base::Pixel((x2 - x1 - 8.0 * static_cast<double>(text.size())) / 2.0);
 }
 
 // Keeps the pointer hidden for the lifetime of one drawing routine.
@@ -123,7 +119,7 @@ void DrawRaisedPanel(int x, int y, int width, int height, int fillColour, int fr
 void DrawButton(int x, int y, int width, int height, int fillColour, int edgeColour, int frameColour,
                 int textColour, const std::string& caption) {
     PointerHidden hidden;
-    const int cy = RoundHalfEven(y + height / 2.0);
+    const int cy = base::Pixel(y + height / 2.0);
     DrawRaisedPanel(x, y, width, height, fillColour, frameColour, edgeColour);
     DrawCentredShadowText(x, x + width, cy - 3, textColour, caption);
     DrawBevel(x, y, width, height, edgeColour, Black);
@@ -139,7 +135,7 @@ void DrawDialogPanel(int x, int y, int width, int height, int outerColour) {
 void DrawZoomPanel(int x, int y, int width, int height, int fillColour, int frameColour, int ringColour,
                    int textColour, const std::string& caption) {
     PointerHidden hidden;
-    const int cy = RoundHalfEven(y + height / 2.0);
+    const int cy = base::Pixel(y + height / 2.0);
     const int step = height / 40;
     SolidFillOf(fillColour);
     LineOf(ThickWidth);

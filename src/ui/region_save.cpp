@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/error_stop.hpp"
-#include "ui/graphics.hpp"
 #include "base/indexed_array.hpp"
-#include "ui/mouse.hpp"
 #include "base/text_file.hpp"
+#include "ui/graphics.hpp"
+#include "ui/mouse.hpp"
 
 namespace ui {
 namespace {

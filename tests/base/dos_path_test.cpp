@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/work_dir.hpp"
 #include "base/text_file.hpp"
+#include "support/work_dir.hpp"
 
 namespace {
 

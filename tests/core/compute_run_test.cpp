@@ -80,12 +80,16 @@ TEST(ComputeRun, KnownRuns) {
         }
         if (!c.firstCandidateLine) continue;
         const core::VectorResult& first = result.vectors.front();
-        for (std::size_t row = 0; row < c.traceAngles.size(); ++row)
-            if (c.traceAngles[row] != 0)
+        for (std::size_t row = 0; row < c.traceAngles.size(); ++row) {
+            if (c.traceAngles[row] != 0) {
                 EXPECT_NEAR(first.traceRows[row].angleToAxis, c.traceAngles[row], 0.0005f);
+            }
+        }
         const auto accepted = Accepted(first);
         EXPECT_EQ(accepted.size(), c.acceptedInVector1);
-        if (!accepted.empty()) EXPECT_EQ(report::CandidateLine(*accepted.front()), c.firstCandidateLine);
+        if (!accepted.empty()) {
+            EXPECT_EQ(report::CandidateLine(*accepted.front()), c.firstCandidateLine);
+        }
     }
 }
 

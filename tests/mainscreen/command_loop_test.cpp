@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_file.hpp"
 #include "core/indexing_state.hpp"
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
-#include "base/text_file.hpp"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numeric.hpp"
 #include "page_files.hpp"
 #include "platform/platform.hpp"
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
              [] { PsDoLine(0, 0, 484, 0.25f, 0.1f, 0); },
              {" 0.000  0.000 484.000  0.250 0.1 0.000  doline"}},
         Case{"R(90) as the page computes it is not whole",
-             [] { PsDoLine(0, 0, 483.99991345, 0, 0.1f, 0); },
+             [] { PsDoLine(0, 0, base::Single(483.99991345), 0, 0.1f, 0); },
              {" 0.000  0.000 484.000  0.000 0.1 0.000  doline"}},
         Case{"segment in 4:0, a field that grows",
              [] { PsSegment(-1452, 0, 13, -299); },
@@ -106,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
              [] { PsArc(0, 0, 1, 0, 9, 0, 0, 2, 0.1f, PaintStroke); },
              {"0.10 setlinewidth ", " 0.000  0.000  1.000  0.000  9.000 arc stroke"}},
         Case{"values are taken at single precision on the way in",
-             [] { PsFDisc(0.3004999999, -0.0001, 1.5f, 0); },  // as a double it would give 0.300
+             [] {
+                 PsFDisc(base::Single(0.3004999999), base::Single(-0.0001), 1.5f, 0);
+             },  // as a double: 0.300
              {" 0.301 -0.000  1.500  0.000 fdisc"}},
         Case{"plain statements",
              [] {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_file.hpp"
 #include "platform/headless/headless.hpp"
 #include "screens/screen_test_support.hpp"
 #include "ui/graphics.hpp"
-#include "base/text_file.hpp"
 
 namespace {
 

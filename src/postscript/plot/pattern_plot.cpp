@@ -1,13 +1,13 @@
 #include "postscript/plot/pattern_plot.hpp"
 
 #include "base/numeric.hpp"
+#include "base/text_conversions.hpp"
 #include "core/plot_space.hpp"
 #include "postscript/plot/trace_arc.hpp"
 #include "postscript/ps_writer.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
-#include "base/text_conversions.hpp"
 
 namespace postscript {
 namespace {
