@@ -147,7 +147,7 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     base::WriteLine(file, Labels[4] + stem + ".ps");
     base::WriteLine(file, Labels[5] + base::FormatFixed(state.axialRatio, 6, 3));
     if (const base::FileProblem written = base::FinishWholeFile(file); written.Failed()) {
-        problem.what = written.what + " (" + written.reason + ")";
+        problem.what = written.Text();
         return problem;
     }
 

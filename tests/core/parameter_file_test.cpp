@@ -32,7 +32,7 @@ core::ParameterProblem Load(const WorkDir& work, const std::string& content) {
     return core::LoadParameters();
 }
 
-TEST(ParameterFile, SavesTheDocumentedExample) {
+TEST(ParameterFile, SavesSixLabelledLinesAndNamesTheNextRunsFilesAfterIt) {
     WorkDir work;
     state.vectorCount = 2;
     state.vectors[2] = {2, 3};

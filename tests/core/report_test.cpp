@@ -18,7 +18,7 @@ std::vector<std::string> RunAndReadReport(const WorkDir& work) {
     return SplitLines(work.Read("OUTPUT/pelor.dat"));
 }
 
-TEST(Report, DefaultRunMatchesTheWorkedExampleByteForByte) {
+TEST(Report, DefaultRunWritesBannerTraceTableAndCandidatesByteForByte) {
     WorkDir work;
     const std::string text = [&] {
         mainscreen::ExecuteRun();
