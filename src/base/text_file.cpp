@@ -25,11 +25,6 @@ void Keep(TextFile& file, int osError, const char* what, const char* reason = nu
     file.problem = {code, what, file.name, reason ? reason : std::strerror(code)};
 }
 
-void Fail(TextFile& file, int osError, const char* what) {
-    if (!file.keepsProblems) FileErrorStop(osError, what, file.name);
-    Keep(file, osError, what);
-}
-
 // The register of temporary files, by absolute host path (the working directory may change
 // between tests; the program itself never changes it).
 std::vector<std::string>& TemporaryFiles() {
@@ -59,6 +54,39 @@ void Forget(const std::string& hostPath) {
     files.erase(std::remove(files.begin(), files.end(), RegisterKey(hostPath)), files.end());
 }
 
+// A file written whole that fails on the way takes its temporary file with it.
+void DiscardTemporary(TextFile& file) {
+    if (file.temporary.empty()) return;
+    if (file.handle) std::fclose(file.handle);
+    file.handle = nullptr;
+    std::remove(file.temporary.c_str());
+    Forget(file.temporary);
+    file.temporary.clear();
+}
+
+void Fail(TextFile& file, int osError, const char* what) {
+    if (!file.keepsProblems) {
+        DiscardTemporary(file);
+        FileErrorStop(osError, what, file.name);
+    }
+    Keep(file, osError, what);
+}
+
+// Only regular files are read: a FIFO would block the open, a device would never end.
+bool RegularFile(const std::string& hostPath, int& error, const char*& reason) {
+    struct stat info {};
+    errno = 0;
+    if (::stat(hostPath.c_str(), &info) != 0) {
+        error = errno;
+        reason = nullptr;
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) return true;
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    reason = S_ISDIR(info.st_mode) ? nullptr : "not a regular file";
+    return false;
+}
+
 int temporaryCounter = 0;
 
 std::FILE* OpenChecked(std::string_view dosName, const char* mode, const char* what) {
@@ -79,6 +107,14 @@ void Reset(TextFile& file, std::string_view dosName, bool writing) {
 
 void Open(TextFile& file, std::string_view dosName, const char* mode, const char* what, bool writing) {
     Reset(file, dosName, writing);
+    if (!writing) {
+        int error = 0;
+        const char* reason = nullptr;
+        if (!RegularFile(HostPath(dosName), error, reason)) {
+            if (reason) RuntimeErrorStop(error, what, dosName, reason);
+            FileErrorStop(error, what, dosName);
+        }
+    }
     file.handle = OpenChecked(dosName, mode, what);
 }
 
@@ -121,8 +157,11 @@ std::string FileProblem::Text() const {
     return text;
 }
 
+// Written whole: into a new temporary file beside the target, renamed over it by CloseTextFile.
 void CreateTextFile(TextFile& file, std::string_view dosName) {
-    Open(file, dosName, "wb", "cannot create", true);
+    const FileProblem problem = CreateWholeFile(file, dosName);
+    file.keepsProblems = false;
+    if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
 }
 void AppendTextFile(TextFile& file, std::string_view dosName) {
     Open(file, dosName, "ab", "cannot append to", true);
@@ -141,14 +180,10 @@ FileProblem OpenUserTextFile(TextFile& file, std::string_view dosName) {
     Reset(file, dosName, false);
     file.keepsProblems = true;
     const std::string path = HostPath(dosName);
-    struct stat info {};
-    errno = 0;
-    if (::stat(path.c_str(), &info) != 0) {
-        Keep(file, errno, "cannot open");
-    } else if (S_ISDIR(info.st_mode)) {
-        Keep(file, EISDIR, "cannot open");
-    } else if (!S_ISREG(info.st_mode)) {
-        Keep(file, EINVAL, "cannot open", "not a regular file");
+    int error = 0;
+    const char* reason = nullptr;
+    if (!RegularFile(path, error, reason)) {
+        Keep(file, error, "cannot open", reason);
     } else {
         errno = 0;
         file.handle = std::fopen(path.c_str(), "rb");
@@ -158,6 +193,11 @@ FileProblem OpenUserTextFile(TextFile& file, std::string_view dosName) {
 }
 
 void CloseTextFile(TextFile& file) {
+    if (!file.temporary.empty()) {
+        const FileProblem problem = FinishWholeFile(file);
+        if (problem.Failed() && !file.keepsProblems) FileErrorStop(problem.osError, problem.what, file.name);
+        return;
+    }
     if (!file.handle) return;
     errno = 0;
     const bool failed = std::ferror(file.handle) != 0;
@@ -236,6 +276,11 @@ FileProblem CreateWholeFile(TextFile& file, std::string_view target) {
     file.keepsProblems = true;
     const std::string hostTarget = HostPath(target);
     const std::filesystem::path directory = std::filesystem::path(hostTarget).parent_path();
+    // A directory in the target's place is refused before anything is written.
+    if (struct stat existing{}; ::stat(hostTarget.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        Keep(file, EISDIR, "cannot create");
+        return file.problem;
+    }
     // Beside the target, so that the rename stays within one file system; hidden, so that the
     // file picker never lists it; never an existing file, whoever made it.
     int descriptor = -1;
@@ -288,23 +333,24 @@ FileProblem FinishWholeFile(TextFile& file) {
 }
 
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {
-    std::FILE* handle = OpenChecked(dosName, "wb", "cannot create");
-    errno = 0;
-    if (size > 0 && std::fwrite(data, 1, size, handle) != size) {
-        const int error = errno;
-        std::fclose(handle);
-        FileErrorStop(error, "cannot write", dosName);
-    }
-    errno = 0;
-    if (std::fclose(handle) != 0) FileErrorStop(errno, "cannot write", dosName);
+    TextFile file;
+    CreateTextFile(file, dosName);
+    WriteText(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    CloseTextFile(file);
 }
 
-std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName) {
-    std::FILE* handle = OpenChecked(dosName, "rb", "cannot open");
+std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize) {
+    TextFile file;
+    Open(file, dosName, "rb", "cannot open", false);
+    std::FILE* handle = file.handle;
+    file.handle = nullptr;
     std::vector<std::uint8_t> data;
     std::uint8_t buffer[65536];
     errno = 0;
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, handle)) > 0;)
+    // One byte past the bound tells a file that is too long from one that fits.
+    for (std::size_t n;
+         data.size() <= maxSize &&
+         (n = std::fread(buffer, 1, std::min(sizeof buffer, maxSize + 1 - data.size()), handle)) > 0;)
         data.insert(data.end(), buffer, buffer + n);
     if (std::ferror(handle)) {
         const int error = errno;

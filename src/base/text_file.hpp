@@ -38,7 +38,9 @@ struct TextFile {
     std::string temporary;  // written whole: the host path of the file that replaces `name`
 };
 
-void CreateTextFile(TextFile& file, std::string_view dosName);  // created, or emptied if it exists
+// Written whole: a new temporary file beside the target, renamed over it by CloseTextFile, so a
+// failure never leaves half a file or destroys the old one.
+void CreateTextFile(TextFile& file, std::string_view dosName);
 void AppendTextFile(TextFile& file, std::string_view dosName);  // opened for appending
 void OpenTextFile(TextFile& file, std::string_view dosName);    // opened for reading
 // Opens for reading without the error stop (existence probes); false when it cannot be opened.
@@ -79,7 +81,8 @@ FileProblem FinishWholeFile(TextFile& file);
 
 // Whole binary files (screen strips).
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size);
-std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName);
+// At most maxSize + 1 bytes are read: a caller that knows the size tells a longer file at once.
+std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize);
 
 // Deleting or renaming a registered temporary file (below) also takes it off the register.
 void DeleteFileChecked(std::string_view dosName);

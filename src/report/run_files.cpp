@@ -16,6 +16,7 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     const std::string texts[3] = {postscript::PageText(result, timeStamp), ReportText(result),
                                   ReferenceTableText(core::ReferenceZoneAxes())};
     const std::vector<std::string> names = RunFileNames(reportName, psName);
+    // Each file whole through a temporary file: two runs at once leave one run's file, never a mix.
     for (std::size_t i = 0; i < names.size(); ++i) {
         base::TextFile file;
         base::CreateTextFile(file, names[i]);

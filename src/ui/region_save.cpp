@@ -87,7 +87,8 @@ void RestoreScreenFromFiles(const std::string& base) {
     HidePointer();
     for (const Strip& strip : Strips) {
         const std::string name = base + strip.suffix;
-        const std::vector<std::uint8_t> block = base::ReadBinaryFile(name);
+        const std::vector<std::uint8_t> block =
+            base::ReadBinaryFile(name, ImageSize(0, strip.top, GetMaxX(), strip.bottom));
         // A strip cut short (a full disk when it was written) or not written by SaveScreenToFiles
         // would make PutImage read past the block: stop as on a failed read instead.
         if (!IsStripImage(block, strip))

@@ -81,7 +81,7 @@ TEST(TextFile, FailuresStopWithTheSystemErrorCode) {
          "pelorantis: runtime error 2: cannot open INPUT\\none.inp: No such file or directory"},
         {"delete a missing file", [] { base::DeleteFileChecked("TMP\\none"); },
          "pelorantis: runtime error 2: cannot delete TMP\\none: No such file or directory"},
-        {"read a missing binary file", [] { base::ReadBinaryFile("TMP\\none"); },
+        {"read a missing binary file", [] { base::ReadBinaryFile("TMP\\none", 10); },
          "pelorantis: runtime error 2: cannot open TMP\\none: No such file or directory"},
         {"create over a directory",
          [] {
@@ -111,7 +111,7 @@ TEST(TextFile, ProbesAndBinaryRoundTrip) {
 
     const std::vector<std::uint8_t> bytes{0, 1, 2, 255, 13, 10};
     base::WriteBinaryFile("tmp\\vf_1", bytes.data(), bytes.size());
-    EXPECT_EQ(base::ReadBinaryFile("TMP\\VF_1"), bytes);
+    EXPECT_EQ(base::ReadBinaryFile("TMP\\VF_1", bytes.size()), bytes);
     base::RenameFileChecked("TMP\\vf_1", "TMP\\vf_2");
     EXPECT_FALSE(base::FileExists("TMP\\vf_1"));
     EXPECT_TRUE(base::FileExists("tmp\\vf_2"));
