@@ -43,7 +43,9 @@ void SetStandardAxialRatio() {
 void LoadThroughPicker() {
     const std::string previousName = state.paramFileName;
     ui::SetViewPort(0, 20, 639, 479, true);
-    ui::PickFile("INPUT\\*.inp", state.paramFileName);
+    // A click on no name leaves the parameter file name as it was.
+    const std::string picked = ui::PickFile("INPUT\\*.inp");
+    if (!picked.empty()) state.paramFileName = picked;
     WholeScreenViewPort();
     if (LoadParametersOrNotify(previousName)) SetStandardAxialRatio();
     RedrawParameterPanel();
@@ -89,16 +91,13 @@ void Carry(CommandId code) {
             StepAndPause();
             break;
         case CmdEditAxialRatio: {
-            float value = state.axialRatio;
-            ui::AskReal("c/a : ", state.axialRatio, value);
-            state.axialRatio = value;
+            state.axialRatio = ui::AskReal("c/a : ", state.axialRatio);
             RedrawParameterPanel();
             BeepAndPause();
             break;
         }
         case CmdEditVectorCount: {
-            std::int16_t value = state.vectorCount;
-            ui::AskInteger("number of vectors [1-9]: ", state.vectorCount, value);
+            const std::int16_t value = ui::AskInteger("number of vectors [1-9]: ", state.vectorCount);
             state.vectorCount = value < 1 ? 1 : value > 9 ? 9 : value;
             RedrawParameterPanel();
             RedrawVectorGrid();
@@ -145,8 +144,7 @@ bool LoadParametersOrNotify(const std::string& previousName) {
 }
 
 void SaveParameters() {
-    std::string name;
-    ui::AskText("save as[*.inp] : ", "", name);
+    const std::string name = ui::AskText("save as[*.inp] : ", "");
     const core::ParameterProblem problem = core::WriteParameterFile(name);
     if (problem.Refused()) {
         ui::ShowNoticeAndWait(problem.Text());
@@ -158,12 +156,9 @@ void SaveParameters() {
 void CommandLoop() {
     CommandId code = CmdNone;
     do {
-        int x = 0;
-        int y = 0;
-        int buttons = 0;
-        ui::WaitClick(x, y, buttons);
-        code = HitTest(x, y);
-        if (buttons == 2) RunReadout();
+        const ui::Click click = ui::WaitClick();
+        code = HitTest(click.x, click.y);
+        if (click.buttons == 2) RunReadout();
         Carry(code);
     } while (code != CmdExit);
 }

@@ -54,10 +54,9 @@ void ReadoutLoop() {
     if (!state.readoutActive) return;
     int buttons = 0;
     do {
-        int x = 0;
-        int y = 0;
-        ui::WaitClick(x, y, buttons);
-        if (buttons == 1) ShowReadout(NearestSpot(x, y));
+        const ui::Click click = ui::WaitClick();
+        buttons = click.buttons;
+        if (buttons == 1) ShowReadout(NearestSpot(click.x, click.y));
         ui::ShortPause();
     } while (buttons != 2);
 }

@@ -184,12 +184,7 @@ void ShowCalendarClock() {
         // The button that opened the clock may still be down: give it time to be let go.
         if (state.firstPass) ui::ShortPause();
         state.firstPass = false;
-        int buttons = 0;
-        int count = 0;
-        int x = 0;
-        int y = 0;
-        ui::ReadButtonPress(buttons, count, x, y);
-        if (buttons != 0 || platform::KeyWaiting()) break;
+        if (ui::ReadButtonPress(0).status != 0 || platform::KeyWaiting()) break;
     }
     ui::SetViewPort(0, 20, 639, 479, true);
     ui::RestoreRegion(120, 90, ClockSlot);

@@ -163,8 +163,7 @@ bool EditRow(Viewer& viewer, int y) {
     ui::SetColor(highlight);
     ui::Rectangle(23, 10 * row + 18, 607, 10 * row + 29);
     ui::OutTextXY(30, textY, unedited);
-    std::string edited;
-    ui::EditLine(unedited, edited, 30, textY, highlight);
+    const std::string edited = ui::EditLine(unedited, 30, textY, highlight);
     ui::SetColor(ui::Black);
     ui::Rectangle(23, 10 * row + 18, 607, 10 * row + 29);
     ui::SetColor(viewer.textColour);
@@ -200,8 +199,7 @@ void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
 }
 
 Outcome OpenAnotherFile(Viewer& viewer) {
-    std::string chosen;
-    ui::PickFile("OUTPUT\\*.dat", chosen);
+    const std::string chosen = ui::PickFile("OUTPUT\\*.dat");
     // No choice: the current file and any unsaved edits stay as they are.
     if (chosen.empty()) return Outcome::Nothing;
     viewer.path = ReportDirectory + chosen;
@@ -232,8 +230,9 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         viewer.offset = 0;
         ui::Beep();
     } else if (ui::PointInBox(x, y, 340, 418, 490, 437)) {
-        std::int16_t answer = static_cast<std::int16_t>(viewer.page);
-        ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(viewer.pages) + "): ", answer, answer);
+        const std::int16_t answer =
+            ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(viewer.pages) + "): ",
+                           static_cast<std::int16_t>(viewer.page));
         viewer.page = std::max(1, std::min<int>(answer, viewer.pages));
         return Outcome::Redraw;
     } else if (ui::PointInBox(x, y, 340, 443, 490, 458)) {
@@ -244,8 +243,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         SaveWorkingCopy(viewer, viewer.path);
         return Outcome::Redraw;
     } else if (ui::PointInBox(x, y, 555, 443, 582, 458)) {
-        std::string target;
-        ui::AskText("SAVE AS: ", viewer.path, target);
+        const std::string target = ui::AskText("SAVE AS: ", viewer.path);
         SaveWorkingCopy(viewer, target);
         return Outcome::Redraw;
     }
@@ -333,12 +331,9 @@ void ViewDataFile(const std::string& path) {
         DrawPage(viewer);
         outcome = Outcome::Nothing;
         while (outcome == Outcome::Nothing) {
-            int x = 0;
-            int y = 0;
-            int buttons = 0;
-            ui::WaitClick(x, y, buttons);
-            outcome = ActOnButtons(viewer, x, y);
-            if (outcome == Outcome::Nothing) outcome = ActOnPanel(viewer, x, y, buttons);
+            const ui::Click click = ui::WaitClick();
+            outcome = ActOnButtons(viewer, click.x, click.y);
+            if (outcome == Outcome::Nothing) outcome = ActOnPanel(viewer, click.x, click.y, click.buttons);
         }
         if (outcome == Outcome::Quit) {
             CloseViewer(viewer);

@@ -157,10 +157,9 @@ void ShowHelp(const std::string& name) {
         pauseAfterDraw = false;
         bool turned = false;
         while (!turned) {
-            int x = 0;
-            int y = 0;
-            int buttons = 0;
-            ui::WaitClick(x, y, buttons);
+            const ui::Click click = ui::WaitClick();
+            const int x = click.x;
+            const int y = click.y;
             if (ui::PointInBox(x, y, 20, 403, 170, 437)) {
                 if (page > 1) {
                     --page;
@@ -178,8 +177,9 @@ void ShowHelp(const std::string& name) {
                     ui::Beep();
                 }
             } else if (ui::PointInBox(x, y, 340, 403, 490, 437)) {
-                std::int16_t answer = static_cast<std::int16_t>(page);
-                ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(pageCount) + "): ", answer, answer);
+                const std::int16_t answer =
+                    ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(pageCount) + "): ",
+                                   static_cast<std::int16_t>(page));
                 page = ClampPage(answer, pageCount);
                 turned = true;
             } else if (ui::PointInBox(x, y, 510, 403, 580, 437)) {

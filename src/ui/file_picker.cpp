@@ -43,7 +43,7 @@ int PickerRows(int n) {
     return static_cast<int>(std::nearbyint(n / 4.0)) + 1;
 }
 
-void PickFile(const std::string& mask, std::string& fileName) {
+std::string PickFile(const std::string& mask) {
     std::size_t matched = 0;
     const std::vector<std::string> names = FindFiles(mask, MaxListedFiles, &matched);
     const int count = static_cast<int>(names.size());
@@ -65,13 +65,10 @@ void PickFile(const std::string& mask, std::string& fileName) {
     int index = 0;
     int status = 0;
     do {
-        status = 0;
-        int presses = 0;
-        int x = 0;
-        int y = 0;
-        ReadButtonPress(status, presses, x, y);
-        int buttons = 0;
-        ReadPointer(buttons, x, y);
+        status = ReadButtonPress(0).status;
+        const PointerReading pointer = ReadPointer();
+        const int x = pointer.x;
+        const int y = pointer.y;
         // Pointer positions are screen coordinates; the names stand 20 rows lower in the viewport
         // the callers set, which the row formula allows for.
         const Cell cell{(x - 40) / 150 + 1, (y - 65) / 10 - 2, 0};
@@ -84,11 +81,12 @@ void PickFile(const std::string& mask, std::string& fileName) {
             previous = {cell.column, cell.row, index};
         }
     } while (status == 0);
-    if (inList(index)) fileName = names[static_cast<std::size_t>(index - 1)];
+    const std::string picked = inList(index) ? names[static_cast<std::size_t>(index - 1)] : "";
 
     ResetMouseRange();
     RestoreScreenFromFiles("v");
     DeleteScreenFiles("v");
+    return picked;
 }
 
 }  // namespace ui

@@ -109,11 +109,7 @@ void EditField(const std::string& prompt, const std::string& allowed, std::strin
     do {
         SetColor(LightCyan);
         ch = ' ';
-        status = 0;
-        int count = 0;
-        int x = 0;
-        int y = 0;
-        ReadButtonPress(status, count, x, y);
+        status = ReadButtonPress(0).status;
         if (platform::KeyWaiting()) {
             ch = platform::ReadKey();
             if (ch >= 'a' && ch <= 'z') ch = ch - 'a' + 'A';
@@ -129,25 +125,28 @@ void EditField(const std::string& prompt, const std::string& allowed, std::strin
     ShortPause();
 }
 
-void AskText(const std::string& prompt, const std::string& defaultText, std::string& result) {
+std::string AskText(const std::string& prompt, const std::string& defaultText) {
     const std::string text = RunDialog(prompt, TextFieldChars);
-    result = text.empty() ? defaultText : text;
+    const std::string result = text.empty() ? defaultText : text;
     CloseDialog();
+    return result;
 }
 
-void AskReal(const std::string& prompt, float defaultValue, float& result) {
+float AskReal(const std::string& prompt, float defaultValue) {
     const std::string text = RunDialog(prompt, RealFieldChars);
-    result = text.empty() ? defaultValue : ReadRealText(text);
+    const float result = text.empty() ? defaultValue : ReadRealText(text);
     CloseDialog();
+    return result;
 }
 
-void AskInteger(const std::string& prompt, std::int16_t defaultValue, std::int16_t& result) {
+std::int16_t AskInteger(const std::string& prompt, std::int16_t defaultValue) {
     const std::string text = RunDialog(prompt, IntegerFieldChars);
-    result = text.empty() ? defaultValue : ReadIntegerText(text);
+    const std::int16_t result = text.empty() ? defaultValue : ReadIntegerText(text);
     CloseDialog();
+    return result;
 }
 
-void EditLine(const std::string& initialText, std::string& result, int x, int y, int colour) {
+std::string EditLine(const std::string& initialText, int x, int y, int colour) {
     std::string text = initialText;
     platform::DiscardKeys();
     SetFillStyle(SolidFill, Black);
@@ -157,11 +156,7 @@ void EditLine(const std::string& initialText, std::string& result, int x, int y,
     do {
         SetColor(colour);
         ch = 0;
-        status = 0;
-        int count = 0;
-        int px = 0;
-        int py = 0;
-        ReadButtonPress(status, count, px, py);
+        status = ReadButtonPress(0).status;
         if (platform::KeyWaiting()) {
             ch = platform::ReadKey();
             if (ch >= 32 && ch <= 175 && text.size() < EditLineMaxLength)
@@ -171,11 +166,8 @@ void EditLine(const std::string& initialText, std::string& result, int x, int y,
             OutTextXY(x, y, text);
         }
     } while (ch != Enter && status == 0);
-    if (static_cast<unsigned>(status) == RightButtonAlone || text.empty()) {
-        result = initialText;
-    } else {
-        result = text;
-    }
+    if (static_cast<unsigned>(status) == RightButtonAlone || text.empty()) return initialText;
+    return text;
 }
 
 }  // namespace ui

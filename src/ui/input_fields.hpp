@@ -12,20 +12,20 @@ extern const std::string TextFieldChars;
 extern const std::string RealFieldChars;
 extern const std::string IntegerFieldChars;
 
-// result: the typed text, or defaultText when nothing was typed.
-void AskText(const std::string& prompt, const std::string& defaultText, std::string& result);
-// result: the number read from the typed text (0 when it does not read in full), or the default
-// when nothing was typed.
-void AskReal(const std::string& prompt, float defaultValue, float& result);
-void AskInteger(const std::string& prompt, std::int16_t defaultValue, std::int16_t& result);
+// The typed text, or defaultText when nothing was typed.
+std::string AskText(const std::string& prompt, const std::string& defaultText);
+// The number read from the typed text (0 when it does not read in full), or the default when
+// nothing was typed.
+float AskReal(const std::string& prompt, float defaultValue);
+std::int16_t AskInteger(const std::string& prompt, std::int16_t defaultValue);
 
 // The entry loop of the dialogs; the prompt serves only for its length. Ends on Enter or on the
 // right button alone, keeping what was typed.
 void EditField(const std::string& prompt, const std::string& allowed, std::string& text);
 
-// Edits the text already shown at (x, y) in place. result: the edited text, or initialText when the
+// Edits the text already shown at (x, y) in place. Returns the edited text, or initialText when the
 // right button cancelled or the text ended empty.
-void EditLine(const std::string& initialText, std::string& result, int x, int y, int colour);
+std::string EditLine(const std::string& initialText, int x, int y, int colour);
 
 // The number reading of the dialogs: leading blanks, an optional sign, then the number using the
 // whole rest of the text; anything else reads as 0.

@@ -98,12 +98,7 @@ void ShowNoticeAndWait(const std::string& message) {
     ShortPause();
     // The key that ends the wait is left waiting for the next keyboard read.
     for (;;) {
-        int status = 0;
-        int count = 0;
-        int x = 0;
-        int y = 0;
-        ReadButtonPress(status, count, x, y);
-        if (status != 0 || platform::KeyWaiting()) break;
+        if (ReadButtonPress(0).status != 0 || platform::KeyWaiting()) break;
     }
     CloseMessageBox(NoticeSlot);
     ShortPause();

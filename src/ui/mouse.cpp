@@ -198,17 +198,16 @@ void HidePointer() {
     SyncOverlayToHost();
 }
 
-void ReadPointer(int& buttons, int& x, int& y) {
-    if (!MousePresent) {
-        buttons = x = y = 0;
-        return;
-    }
+PointerReading ReadPointer() {
+    if (!MousePresent) return {};
     // The buttons held now: a quick click stays latched for the next ReadButtonPress.
     const platform::MouseSample sample = platform::PollMouse(false);
-    buttons = static_cast<int>(sample.buttons);
-    x = ConfinedX(sample.x);
-    y = ConfinedY(sample.y);
-    SyncOverlay(x, y);
+    PointerReading reading;
+    reading.buttons = static_cast<int>(sample.buttons);
+    reading.x = ConfinedX(sample.x);
+    reading.y = ConfinedY(sample.y);
+    SyncOverlay(reading.x, reading.y);
+    return reading;
 }
 
 void SetPointerPosition(int x, int y) {
@@ -219,19 +218,14 @@ void SetPointerPosition(int x, int y) {
     SyncOverlay(x, y);
 }
 
-void ReadButtonPress(int& status, int& count, int& x, int& y) {
-    if (!MousePresent) {
-        status = count = x = y = 0;
-        return;
-    }
-    const int button = status;
+ButtonPress ReadButtonPress(int button) {
+    if (!MousePresent) return {};
     const platform::MouseSample sample = platform::PollMouse();
-    status = static_cast<int>(sample.buttons);
+    ButtonPress press;
+    press.status = static_cast<int>(sample.buttons);
     // Each press is reported once: whatever acts on it (a command, or the closing of a dialog)
     // must not see it again, and neither must the screen that comes next, until it is let go.
     platform::SettleButtons(sample.buttons);
-    count = 0;
-    x = y = 0;
     if (button >= 0 && button <= 2) {
         const auto index = static_cast<std::size_t>(button);
         int pressX = 0;
@@ -241,11 +235,12 @@ void ReadButtonPress(int& status, int& count, int& x, int& y) {
             driver.pressX[index] = ConfinedX(pressX);
             driver.pressY[index] = ConfinedY(pressY);
         }
-        count = static_cast<int>(std::min<unsigned>(presses, 0xFFFF));
-        x = driver.pressX[index];
-        y = driver.pressY[index];
+        press.count = static_cast<int>(std::min<unsigned>(presses, 0xFFFF));
+        press.x = driver.pressX[index];
+        press.y = driver.pressY[index];
     }
     SyncOverlay(ConfinedX(sample.x), ConfinedY(sample.y));
+    return press;
 }
 
 namespace {
@@ -290,22 +285,16 @@ void ResetMouseRange() {
     SetMouseRange(0, MaxX, 0, MaxY);
 }
 
-void WaitClick(int& x, int& y, int& buttons) {
+Click WaitClick() {
     int mask = 0;
     while (true) {
-        int status = 0;
-        int count = 0;
-        int pressX = 0;
-        int pressY = 0;
-        ReadButtonPress(status, count, pressX, pressY);
-        mask = status;
+        mask = ReadButtonPress(0).status;
         if (mask != 0) break;
         // Without a mouse the wait never ends; keep the host alive (the window can still be closed).
         if (!MousePresent) platform::PollMouse();
     }
-    int ignored = 0;
-    ReadPointer(ignored, x, y);
-    buttons = mask;
+    const PointerReading pointer = ReadPointer();
+    return {pointer.x, pointer.y, mask};
 }
 
 void RepeatWhileHeld() {

@@ -6,23 +6,46 @@ namespace ui {
 
 extern bool MousePresent;
 
+// buttons: the mask of the buttons down (1 left, 2 right, 3 both); x, y: the pointer.
+struct Click {
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+};
+
+// What ReadButtonPress reports: status, the mask of the buttons down; count, the presses of the
+// asked button since it was last read; x, y, where that button was last pressed.
+struct ButtonPress {
+    int status = 0;
+    int count = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// What ReadPointer reports: the buttons held now, and the pointer confined to the ranges.
+struct PointerReading {
+    int buttons = 0;
+    int x = 0;
+    int y = 0;
+};
+
 void InitMouse();
 void ResetMouse();
 void ShowPointer();
 void HidePointer();
-void ReadPointer(int& buttons, int& x, int& y);
+PointerReading ReadPointer();
 void SetPointerPosition(int x, int y);
-// status: on entry the button number (0 left, 1 right); on return the mask of the buttons down
-// whose press has not been reported yet. A press is reported once: a button still held after it
-// was reported reads as up until it is let go and pressed again, or until RepeatWhileHeld.
-void ReadButtonPress(int& status, int& count, int& x, int& y);
+// button: 0 left, 1 right. status: the mask of the buttons down whose press has not been reported
+// yet. A press is reported once: a button still held after it was reported reads as up until it is
+// let go and pressed again, or until RepeatWhileHeld.
+ButtonPress ReadButtonPress(int button);
 void SetPointerRangeX(int min, int max);
 void SetPointerRangeY(int min, int max);
 void SetPointerShape(int n);
 void SetMouseRange(int xmin, int xmax, int ymin, int ymax);
 void ResetMouseRange();
 // Waits until a button is down; the position is read after the wait. buttons: 1 left, 2 right, 3 both.
-void WaitClick(int& x, int& y, int& buttons);
+Click WaitClick();
 // For a control that steps while held: the buttons still down are reported again by the next read.
 // Its caller pauses 400 ms first, which sets the rate of the repeat.
 void RepeatWhileHeld();

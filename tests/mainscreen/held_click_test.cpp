@@ -213,8 +213,7 @@ TEST_F(HeldClickInViewer, KeysTypedBeforeANoticeOrDialogAreDropped) {
     Script().Type("7");
     ASSERT_TRUE(platform::KeyWaiting());
     Script().Type("5").Enter();
-    std::string answer;
-    ui::AskText("name: ", "", answer);
+    const std::string answer = ui::AskText("name: ", "");
     EXPECT_EQ(answer, "5");
 }
 

@@ -33,10 +33,7 @@ Outcome RunClickProgram(const std::string& screenshot) {
     ui::Bar(600, 0, 639, 19);
     ui::ShowPointer();
     for (;;) {
-        int x = 0;
-        int y = 0;
-        int buttons = 0;
-        ui::WaitClick(x, y, buttons);
+        const auto [x, y, buttons] = ui::WaitClick();
         ++outcome.clicks;
         if (ui::PointInBox(x, y, 599, -1, 640, 20)) break;
         ui::HidePointer();

@@ -165,11 +165,8 @@ TEST_F(CalendarClock, AKeyClosesItAndTheScreenComesBack) {
 TEST_F(CalendarClock, TheButtonThatOpenedItHasTimeToBeLetGo) {
     SetClock(2024, 5, 1, 10, 10, 0);
     headless::Script().Press().Hold(300).Release().Wait(1500).Click(300, 300);
-    int buttons = 0;
-    int count = 0;
-    int x = 0;
-    int y = 0;
-    ui::ReadButtonPress(buttons, count, x, y);  // the command loop's read of the press that opens the clock
+    // The command loop's read of the press that opens the clock.
+    const int buttons = ui::ReadButtonPress(0).status;
     ASSERT_EQ(buttons, 1);
     const std::uint32_t start = platform::Milliseconds();
     screens::ShowCalendarClock();

@@ -37,9 +37,9 @@ protected:
     std::string Pick(int c, int r, headless::Button button = headless::Left) {
         const auto [x, y] = CellPoint(c, r);
         headless::Script().Move(x, y).Click(x, y, button);
-        std::string fileName = "unchanged";
-        PickFile("INPUT\\*.inp", fileName);
-        return fileName;
+        // As the callers do: a click on no name keeps the name they had.
+        const std::string picked = PickFile("INPUT\\*.inp");
+        return picked.empty() ? "unchanged" : picked;
     }
 };
 
@@ -92,8 +92,7 @@ TEST_F(FilePicker, PuttingTheScreenBackAndTheRangeFree) {
     EXPECT_EQ(uitest::Screen(), before);
     // The pointer may go anywhere again.
     headless::Script().Click(5, 470);
-    int buttons = 0, x = 0, y = 0;
-    WaitClick(x, y, buttons);
+    const auto [x, y, buttons] = WaitClick();
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(5, 470));
     EXPECT_TRUE(headless::Pointer().visible);
 }
@@ -101,8 +100,7 @@ TEST_F(FilePicker, PuttingTheScreenBackAndTheRangeFree) {
 // Opens the picker and stops it where it waits for the click, so that the panel can be looked at.
 void OpenPickerWithoutClick(const std::string& mask) {
     headless::SetIdlePollLimit(3);
-    std::string fileName;
-    EXPECT_THROW(PickFile(mask, fileName), headless::ScriptExhausted);
+    EXPECT_THROW(PickFile(mask), headless::ScriptExhausted);
 }
 
 TEST_F(FilePicker, PanelShowsTheCountAndTheNamesInLightGrey) {
@@ -180,8 +178,7 @@ TEST_F(FilePicker, LongNamesAreShownCutButPickedWhole) {
     SetViewPort(0, 20, 639, 479, true);
     const auto [x, y] = CellPoint(1, 1);
     headless::Script().Click(x, y);
-    std::string fileName;
-    PickFile("OUTPUT\\*.dat", fileName);
+    const std::string fileName = PickFile("OUTPUT\\*.dat");
     EXPECT_EQ(fileName, "a-report-with-a-long-name.dat");
 }
 

@@ -46,16 +46,14 @@ TEST_F(InputFields, AskTextTurnsLettersToUpperCaseAndDropsWhatIsNotAllowed) {
                           Case{"\r", "DEFAULT.INP"}}) {
         SetUp();
         headless::Script().Type(c.typed);
-        std::string result = "unchanged";
-        AskText("File name:", "DEFAULT.INP", result);
+        const std::string result = AskText("File name:", "DEFAULT.INP");
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
 
 TEST_F(InputFields, TheSectionSignIsTypedAsCode21) {
     headless::Script().Key(21).Enter();
-    std::string result;
-    AskText("Label:", "", result);
+    const std::string result = AskText("Label:", "");
     EXPECT_EQ(result, "\x15");
 }
 
@@ -70,8 +68,7 @@ TEST_F(InputFields, AskRealReadsTheWholeTextOrGivesZero) {
           Case{".\r", 0.0f}, Case{"7.\r", 7.0f}, Case{"\r", 4.236f}, Case{"4x\r", 4.0f}}) {
         SetUp();
         headless::Script().Type(c.typed);
-        float result = -99;
-        AskReal("c/a:", 4.236f, result);
+        const float result = AskReal("c/a:", 4.236f);
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
@@ -85,31 +82,27 @@ TEST_F(InputFields, AskIntegerKeepsTheLowSixteenBitsOfA32BitValue) {
                           Case{"99999999999\r", 0}, Case{"1.5\r", 15}, Case{"+\r", 0}, Case{"\r", 3}}) {
         SetUp();
         headless::Script().Type(c.typed);
-        std::int16_t result = -99;
-        AskInteger("Number of vectors:", 3, result);
+        const std::int16_t result = AskInteger("Number of vectors:", 3);
         EXPECT_EQ(result, c.expected) << c.typed;
     }
 }
 
 TEST_F(InputFields, RightButtonEndsTheEntryKeepingWhatWasTyped) {
     headless::Script().Type("12").Click(300, 300, Right);
-    std::int16_t result = 0;
-    AskInteger("Vectors:", 3, result);
+    const std::int16_t result = AskInteger("Vectors:", 3);
     EXPECT_EQ(result, 12);
 }
 
 TEST_F(InputFields, LeftButtonDoesNothingInADialog) {
     headless::Script().Type("4").Click(300, 300).Type("2\r");
-    std::int16_t result = 0;
-    AskInteger("Vectors:", 3, result);
+    const std::int16_t result = AskInteger("Vectors:", 3);
     EXPECT_EQ(result, 42);
 }
 
 TEST_F(InputFields, PromptLengthLimitsTheInput) {
     // 46 - 20 = 26 characters for a prompt of 20.
     headless::Script().Type(std::string(30, '7') + "\r");
-    std::string result;
-    AskText("12345678901234567890", "", result);
+    const std::string result = AskText("12345678901234567890", "");
     EXPECT_EQ(result, std::string(26, '7'));
 }
 
@@ -118,8 +111,7 @@ TEST_F(InputFields, DialogPutsBackTheScreenAndItsMemory) {
     const auto before = Screen();
     for (int i = 0; i < 100; ++i) {
         headless::Script().Type("x\r");
-        std::string result;
-        AskText("Name:", "", result);
+        AskText("Name:", "");
         ASSERT_EQ(Screen(), before) << i;
         ASSERT_EQ(RegionBytesHeld(), 0u) << i;
     }
@@ -129,8 +121,7 @@ TEST_F(InputFields, DialogPutsBackTheScreenAndItsMemory) {
 TEST_F(InputFields, DialogWaitsTwoShortPauses) {
     headless::Script().Enter();
     const std::uint32_t start = platform::Milliseconds();
-    std::string result;
-    AskText("Name:", "", result);
+    AskText("Name:", "");
     EXPECT_GE(platform::Milliseconds() - start, 800u);
 }
 
@@ -186,8 +177,7 @@ TEST_F(EditLineTest, EndsOnEnterOrAButtonAndCancelsOnTheRightButton) {
     for (const Case& c : cases) {
         SetUp();
         c.script();
-        std::string result = "not set";
-        EditLine("hello", result, 30, 100, Yellow);
+        const std::string result = EditLine("hello", 30, 100, Yellow);
         EXPECT_EQ(result, c.expected) << c.name;
     }
 }
@@ -197,13 +187,12 @@ TEST_F(EditLineTest, LineHoldsAtMostSeventyTwoCharactersButBackspaceStillWorks) 
         SetUp();
         const std::string initial(length, 'a');
         headless::Script().Type("bc\r");
-        std::string result;
-        EditLine(initial, result, 30, 100, Yellow);
+        std::string result = EditLine(initial, 30, 100, Yellow);
         EXPECT_EQ(result, length == 71 ? initial + "b" : initial) << length;
 
         SetUp();
         headless::Script().Type("\bz\r");
-        EditLine(initial, result, 30, 100, Yellow);
+        result = EditLine(initial, 30, 100, Yellow);
         EXPECT_EQ(result, std::string(length - 1, 'a') + (length - 1 < 72 ? "z" : "")) << length;
     }
 }
@@ -214,8 +203,7 @@ TEST_F(EditLineTest, RedrawsTheTextAndClearsToTheRightEdge) {
     SetColor(Yellow);
     OutTextXY(30, 100, "hello");
     headless::Script().Type("\b\b\r");
-    std::string result;
-    EditLine("hello", result, 30, 100, Yellow);
+    const std::string result = EditLine("hello", 30, 100, Yellow);
     EXPECT_EQ(result, "hel");
     EXPECT_EQ(PixelsOf(Yellow), TextPixels(30, 100, "hel"));
     // Black from the end of the text (x 54) to 605, rows 100 to 108.

@@ -69,10 +69,7 @@ TEST_F(Mouse, PointInBoxIsStrictOnAllFourSides) {
 TEST_F(Mouse, WaitClickGivesThePositionAtReadTimeAndTheButtons) {
     // The right button goes down at (100, 100); by the time the position is read it is at (200, 150).
     headless::Script().Move(100, 100).Press(Right).Hold(0).Move(200, 150).Hold(300).Release(Right);
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    ui::WaitClick(x, y, buttons);
+    const auto [x, y, buttons] = ui::WaitClick();
     EXPECT_EQ(buttons, 2);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 150);
@@ -88,45 +85,35 @@ TEST_F(Mouse, WaitClickSeesAQuickClickAndBothButtons) {
         .Hold(0)
         .Release(Left)
         .Release(Right);
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    ui::WaitClick(x, y, buttons);
-    EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(x, 30);
-    EXPECT_EQ(y, 40);
-    ui::WaitClick(x, y, buttons);
-    EXPECT_EQ(buttons, 3);
-    EXPECT_EQ(x, 50);
-    EXPECT_EQ(y, 60);
+    ui::Click click = ui::WaitClick();
+    EXPECT_EQ(click.buttons, 1);
+    EXPECT_EQ(click.x, 30);
+    EXPECT_EQ(click.y, 40);
+    click = ui::WaitClick();
+    EXPECT_EQ(click.buttons, 3);
+    EXPECT_EQ(click.x, 50);
+    EXPECT_EQ(click.y, 60);
 }
 
 TEST_F(Mouse, QuickClickSeenByAPositionReadStaysForTheNextButtonRead) {
     // The file picker reads the buttons, then the position, in turn: a click that the position
     // read happens to poll must still end the next button read.
     headless::Script().Click(30, 40);
-    int buttons = 0;
-    int x = 0;
-    int y = 0;
-    while (x != 30) ui::ReadPointer(buttons, x, y);
-    EXPECT_EQ(buttons, 0) << "released already: the position read reports the buttons held";
-    int status = 0;
-    int count = 0;
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(count, 1);
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 0) << "reported down to one button read only";
+    ui::PointerReading pointer;
+    while (pointer.x != 30) pointer = ui::ReadPointer();
+    EXPECT_EQ(pointer.buttons, 0) << "released already: the position read reports the buttons held";
+    ui::ButtonPress press = ui::ReadButtonPress(0);
+    EXPECT_EQ(press.status, 1);
+    EXPECT_EQ(press.count, 1);
+    press = ui::ReadButtonPress(0);
+    EXPECT_EQ(press.status, 0) << "reported down to one button read only";
 }
 
 TEST_F(Mouse, WaitClickDoesNotEndOnEnter) {
     headless::Script().Enter().Click(5, 5, Left);
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    ui::WaitClick(x, y, buttons);
-    EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(x, 5);
+    const ui::Click click = ui::WaitClick();
+    EXPECT_EQ(click.buttons, 1);
+    EXPECT_EQ(click.x, 5);
     // The key was not read: it is still waiting for the program's next keyboard read.
     EXPECT_TRUE(platform::KeyWaiting());
     EXPECT_EQ(platform::ReadKey(), 13);
@@ -141,11 +128,8 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
         headless::Script().Move(10, 10).Press(Left).Hold(1000).Release(Left);
         int clicks = 0;
         for (;;) {
-            int x = 0;
-            int y = 0;
-            int buttons = 0;
             try {
-                ui::WaitClick(x, y, buttons);
+                ui::WaitClick();
             } catch (const headless::ScriptExhausted&) {
                 break;
             }
@@ -160,28 +144,16 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
 TEST_F(Mouse, AReportedPressIsNotReportedAgainUntilLetGo) {
     // Press, report, hold: the next reads see nothing; let go and press again: reported again.
     headless::Script().Move(10, 10).Press(Left).Hold(300).Release(Left).Hold(0).Press(Left);
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    ui::WaitClick(x, y, buttons);
-    EXPECT_EQ(buttons, 1);
-    int status = 0;
-    int count = 0;
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 0) << "still held, but acted on";
-    ui::ReadPointer(status, x, y);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ui::WaitClick().buttons, 1);
+    EXPECT_EQ(ui::ReadButtonPress(0).status, 0) << "still held, but acted on";
+    EXPECT_EQ(ui::ReadPointer().buttons, 0);
     const std::uint32_t start = platform::Milliseconds();
-    ui::WaitClick(x, y, buttons);
-    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(ui::WaitClick().buttons, 1);
     EXPECT_GE(platform::Milliseconds() - start, 250u) << "only the second press ends the wait";
 }
 
 TEST_F(Mouse, WaitAfterTheScriptEndsThrows) {
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    EXPECT_THROW(ui::WaitClick(x, y, buttons), headless::ScriptExhausted);
+    EXPECT_THROW(ui::WaitClick(), headless::ScriptExhausted);
 }
 
 TEST_F(Mouse, ReadButtonPressCountsPressesAndKeepsTheLastPosition) {
@@ -196,28 +168,22 @@ TEST_F(Mouse, ReadButtonPressCountsPressesAndKeepsTheLastPosition) {
         .Press(Left);
     for (int i = 0; i < 4; ++i) platform::PollMouse();
 
-    int status = 0;  // left
-    int count = 0;
-    int x = 0;
-    int y = 0;
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 1);  // left is down now
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(x, 70);
-    EXPECT_EQ(y, 80);
+    ui::ButtonPress press = ui::ReadButtonPress(0);  // left
+    EXPECT_EQ(press.status, 1);                      // left is down now
+    EXPECT_EQ(press.count, 3);
+    EXPECT_EQ(press.x, 70);
+    EXPECT_EQ(press.y, 80);
 
-    status = 1;  // right
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 0) << "left is still down, but its press was reported";
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(x, 50);
-    EXPECT_EQ(y, 60);
+    press = ui::ReadButtonPress(1);  // right
+    EXPECT_EQ(press.status, 0) << "left is still down, but its press was reported";
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(press.x, 50);
+    EXPECT_EQ(press.y, 60);
 
-    status = 1;  // no new press: the count is 0, the position that of the last press
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(x, 50);
-    EXPECT_EQ(y, 60);
+    press = ui::ReadButtonPress(1);  // no new press: the count is 0, the position that of the last press
+    EXPECT_EQ(press.count, 0);
+    EXPECT_EQ(press.x, 50);
+    EXPECT_EQ(press.y, 60);
 }
 
 TEST_F(Mouse, RangesConfineThePosition) {
@@ -226,10 +192,7 @@ TEST_F(Mouse, RangesConfineThePosition) {
     const std::array<std::array<int, 2>, 3> expected{{{117, 470}, {632, 25}, {300, 200}}};
     ui::ShowPointer();
     for (const auto& where : expected) {
-        int buttons = 0;
-        int x = 0;
-        int y = 0;
-        ui::ReadPointer(buttons, x, y);
+        const auto [buttons, x, y] = ui::ReadPointer();
         EXPECT_EQ(x, where[0]);
         EXPECT_EQ(y, where[1]);
         EXPECT_EQ(headless::Pointer().x, where[0]);  // the pointer is drawn where the driver says
@@ -238,16 +201,13 @@ TEST_F(Mouse, RangesConfineThePosition) {
 
     // A range given with min > max is taken the right way round.
     ui::SetPointerRangeX(200, 100);
-    int buttons = 0;
-    int x = 0;
-    int y = 0;
-    ui::ReadPointer(buttons, x, y);
-    EXPECT_EQ(x, 200);
+    ui::PointerReading pointer = ui::ReadPointer();
+    EXPECT_EQ(pointer.x, 200);
     EXPECT_EQ(headless::Pointer().x, 200);  // the drawn pointer moves with the range at once
 
     ui::ResetMouseRange();
-    ui::ReadPointer(buttons, x, y);
-    EXPECT_EQ(x, 300);
+    pointer = ui::ReadPointer();
+    EXPECT_EQ(pointer.x, 300);
 }
 
 TEST_F(Mouse, SetPointerPositionIsConfinedAndMovesTheHostPointer) {
@@ -256,10 +216,7 @@ TEST_F(Mouse, SetPointerPositionIsConfinedAndMovesTheHostPointer) {
     EXPECT_EQ(platform::PeekMouse().x, 40);
     EXPECT_EQ(platform::PeekMouse().y, 129);
     headless::Script().Hold(50).Click(Left);
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-    ui::WaitClick(x, y, buttons);
+    const auto [x, y, buttons] = ui::WaitClick();
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 129);
 }
@@ -323,25 +280,20 @@ TEST_F(Mouse, ArrowIsDrawnBlackOutlinedAndWhite) {
 TEST_F(Mouse, WithoutADriverEverythingReadsZero) {
     headless::Script().Click(10, 20);
     ui::MousePresent = false;
-    int status = 0;
-    int count = 7;
-    int x = 7;
-    int y = 7;
-    ui::ReadButtonPress(status, count, x, y);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
-    ui::ReadPointer(status, x, y);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(x, 0);
+    const ui::ButtonPress press = ui::ReadButtonPress(0);
+    EXPECT_EQ(press.status, 0);
+    EXPECT_EQ(press.count, 0);
+    EXPECT_EQ(press.x, 0);
+    EXPECT_EQ(press.y, 0);
+    const ui::PointerReading pointer = ui::ReadPointer();
+    EXPECT_EQ(pointer.buttons, 0);
+    EXPECT_EQ(pointer.x, 0);
     ui::ShowPointer();
     EXPECT_FALSE(PointerShown());
     EXPECT_EQ(headless::PollCount(), 0u);  // no driver, no calls
     EXPECT_TRUE(ui::PointInBox(1, 1, 0, 0, 2, 2));
     // The wait on a button never ends without a driver; here it ends when the script runs out.
-    int buttons = 0;
-    EXPECT_THROW(ui::WaitClick(x, y, buttons), headless::ScriptExhausted);
+    EXPECT_THROW(ui::WaitClick(), headless::ScriptExhausted);
 }
 
 }  // namespace
