@@ -124,6 +124,11 @@ void ShowDone() {
     HideMessage();
 }
 
+void ForgetOpenMessageBoxes() {
+    OpenBoxTops(MessageSlot).clear();
+    OpenBoxTops(NoticeSlot).clear();
+}
+
 void ShortPause() {
     platform::Delay(400);
 }

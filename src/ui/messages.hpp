@@ -12,5 +12,7 @@ void FlashMessage(const std::string& message);
 void ShowDone();
 void ShortPause();
 void Beep();
+// Forgets the boxes still open (their saved rectangles go with the region slots), as at the start.
+void ForgetOpenMessageBoxes();
 
 }  // namespace ui

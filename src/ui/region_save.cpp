@@ -102,6 +102,11 @@ void DeleteScreenFiles(const std::string& base) {
     for (const Strip& strip : Strips) base::DeleteFileChecked(base + strip.suffix);
 }
 
+void DiscardSavedRegions() {
+    for (int slot = FirstRegionSlot; slot <= LastRegionSlot; ++slot)
+        std::vector<SavedImage>().swap(slots[slot]);
+}
+
 std::size_t SavedRegionCount() {
     std::size_t count = 0;
     for (int slot = FirstRegionSlot; slot <= LastRegionSlot; ++slot) count += slots[slot].size();

@@ -22,6 +22,8 @@ void SaveScreenToFiles(const std::string& base);
 void RestoreScreenFromFiles(const std::string& base);
 void DeleteScreenFiles(const std::string& base);
 
+// Every slot emptied, as at the program's start.
+void DiscardSavedRegions();
 // What the slots hold now: images and bytes, over all slots.
 std::size_t SavedRegionCount();
 std::size_t SavedRegionBytes();

@@ -14,6 +14,7 @@
 #include "platform/platform.hpp"
 #include "screens/data_viewer.hpp"
 #include "screens/screen_test_support.hpp"
+#include "support/screen.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
@@ -56,7 +57,7 @@ std::map<std::string, std::string> Files(const WorkDir& work) {
 }
 
 struct SessionOutcome {
-    screentest::Screen screen;
+    testsupport::ScreenImage screen;
     std::map<std::string, std::string> files;
     std::string paramFileName;
     int beeps = 0;
@@ -92,7 +93,7 @@ SessionOutcome PickThroughLoadButton(unsigned hold, int column, int offset, int 
         HeldClick(PickX(column, offset), PickY(row), hold, button);
     }
     RunCommands();
-    return {screentest::CopyScreen(), Files(work), state.paramFileName, Beeps()};
+    return {testsupport::Screen(), Files(work), state.paramFileName, Beeps()};
 }
 
 TEST(HeldClick, APickInTheLoadPickerActsOnNothingBehindIt) {
@@ -161,7 +162,7 @@ TEST(HeldClick, ViewAndOpenFileStartNoLineEdit) {
         StartMainScreen();
         Script().Click(60, 460);  // a run, so that there is a report to view
         RunCommands();
-        const screentest::Screen before = screentest::CopyScreen();
+        const testsupport::ScreenImage before = testsupport::Screen();
         const auto files = Files(work);
 
         // A line edit opened by mistake would take the typed letter, and Save would keep it.
@@ -175,7 +176,7 @@ TEST(HeldClick, ViewAndOpenFileStartNoLineEdit) {
         HeldClick(SaveX, SaveY, hold);
         HeldClick(QuitX, QuitY, hold);
         ASSERT_NO_THROW(RunCommands());
-        EXPECT_TRUE(screentest::CopyScreen() == before);
+        EXPECT_TRUE(testsupport::Screen() == before);
         EXPECT_EQ(Files(work), files) << "nothing edited, nothing left in TMP\\";
     }
 }
@@ -195,8 +196,8 @@ TEST_F(HeldClickInViewer, ALineArrowMovesOneLineAPressAndRepeatsWhileHeld) {
         for (int i = 1; i <= 80; ++i) lines += "L" + std::to_string(i) + "\r\n";
         dir->Write("OUTPUT/pelor.dat", lines);
         HeldClick(606, 447, c.hold);  // the down arrow
-        ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ViewDataFile("OUTPUT\\pelor.dat"); }));
-        EXPECT_TRUE(screentest::TextAt(30, 50, ui::LightGreen, "L" + std::to_string(c.firstLine) + " "));
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ViewDataFile("OUTPUT\\pelor.dat"); }));
+        EXPECT_TRUE(testsupport::TextAt(30, 50, ui::LightGreen, "L" + std::to_string(c.firstLine) + " "));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
+#include "support/screen.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
@@ -127,22 +128,23 @@ TEST(MainScreen, FieldValuesStayInsideTheirFields) {
         testsupport::StartMainScreen();
         c.setShorter();
         mainscreen::RedrawParameterPanel();
-        const auto shorter = uitest::Screen();
+        const auto shorter = testsupport::Screen();
 
         c.set();
         mainscreen::RedrawParameterPanel();
-        uitest::Pixels cut;
-        for (const auto& p : uitest::TextPixels(c.x, c.fieldTop + 5, c.shown))
+        testsupport::Pixels cut;
+        for (const auto& p : testsupport::TextPixels(c.x, c.fieldTop + 5, c.shown))
             if (p.first <= 105) cut.insert(p);
-        EXPECT_EQ(uitest::PixelsOf(ui::LightMagenta, 0, c.fieldTop, 116, c.fieldTop + 17), cut) << c.name;
+        EXPECT_EQ(testsupport::PixelsOf(ui::LightMagenta, 0, c.fieldTop, 116, c.fieldTop + 17), cut)
+            << c.name;
         const auto outsideField = [&c](int x, int y) {
             return x < 5 || x > 105 || y < c.fieldTop || y > c.fieldTop + 17;
         };
-        EXPECT_EQ(uitest::ChangedPixels(shorter, uitest::Screen(), outsideField), 0) << c.name;
+        EXPECT_EQ(testsupport::ChangedPixels(shorter, testsupport::Screen(), outsideField), 0) << c.name;
 
         c.setShorter();
         mainscreen::RedrawParameterPanel();
-        EXPECT_TRUE(uitest::Screen() == shorter) << c.name;
+        EXPECT_TRUE(testsupport::Screen() == shorter) << c.name;
     }
 }
 
@@ -152,7 +154,7 @@ TEST(MainScreen, CreditsBoxLikeTheExitBox) {
     WorkDir work;
     testsupport::StartMainScreen();
     // Its label in green, centred between 0 and 100 at y 4 with a black shadow, as "EXIT" is.
-    EXPECT_EQ(uitest::PixelsOf(ui::Green, 1, 1, 98, 13), uitest::TextPixels(31, 4, "about"));
+    EXPECT_EQ(testsupport::PixelsOf(ui::Green, 1, 1, 98, 13), testsupport::TextPixels(31, 4, "about"));
     const PixelCase cases[] = {
         {0, 0, 2, "frame, top left"},
         {100, 15, 2, "frame, bottom right"},
@@ -168,11 +170,11 @@ TEST(MainScreen, CreditsBoxLikeTheExitBox) {
         EXPECT_EQ(PixelIndex(c.x, c.y), c.colour) << c.what << " (" << c.x << ", " << c.y << ")";
 
     // Drawn over any picture, it changes nothing outside its box (0..100, 0..15).
-    uitest::PaintTestPattern();
-    const auto before = uitest::Screen();
+    testsupport::PaintTestPattern();
+    const auto before = testsupport::Screen();
     mainscreen::DrawCreditsBox();
     const auto outsideBox = [](int x, int y) { return !(x <= 100 && y <= 15); };
-    EXPECT_EQ(uitest::ChangedPixels(before, uitest::Screen(), outsideBox), 0);
+    EXPECT_EQ(testsupport::ChangedPixels(before, testsupport::Screen(), outsideBox), 0);
 }
 
 }  // namespace

@@ -101,7 +101,6 @@ protected:
     testsupport::WorkDir work;
 
     void SetUp() override {
-        headless::Reset();
         ui::InitGraph();
         ui::InitMouse();
     }

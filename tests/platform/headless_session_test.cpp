@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
 #include "ui/graphics.hpp"
 #include "ui/graphics_startup.hpp"
 #include "ui/messages.hpp"
@@ -54,7 +55,7 @@ Outcome RunClickProgram(const std::string& screenshot) {
 
 class HeadlessSession : public ::testing::Test {
 protected:
-    void SetUp() override { headless::Reset(); }
+    void SetUp() override { testsupport::FreshProgram(); }
     // CTest runs the tests of this suite in parallel processes: each needs a file of its own.
     std::string screenshot = ::testing::TempDir() + "headless_session_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +

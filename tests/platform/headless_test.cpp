@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ using headless::Right;
 
 class Headless : public ::testing::Test {
 protected:
-    void SetUp() override { headless::Reset(); }
+    void SetUp() override { testsupport::FreshProgram(); }
 };
 
 TEST_F(Headless, DelayAndPollsAdvanceOnlyTheVirtualClock) {

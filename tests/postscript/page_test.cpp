@@ -11,6 +11,7 @@
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "page_files.hpp"
+#include "platform/headless/headless.hpp"
 #include "postscript/ps_writer.hpp"
 
 namespace postscript {
@@ -124,7 +125,7 @@ std::size_t CountEnding(const Lines& lines, const std::string& ending) {
 
 Lines RunAndReadPage(const pagetest::WorkDir& dir) {
     mainscreen::ExecuteRun();
-    return pagetest::ReadLines(dir.root / "PS" / core::state.psFileName);
+    return testsupport::ReadDosLines(dir.root / "PS" / core::state.psFileName);
 }
 
 TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
@@ -133,7 +134,7 @@ TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
     core::state.psFileName = "start.ps";
     PsPageStart();
     PsClose();
-    const Lines page = pagetest::ReadLines(dir.root / "PS/start.ps");
+    const Lines page = testsupport::ReadDosLines(dir.root / "PS/start.ps");
     Lines expected = PageStartLines("(09:05/3.11.1997)");
     expected.push_back("showpage");
     EXPECT_THAT(page, ElementsAreArray(expected));

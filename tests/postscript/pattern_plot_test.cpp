@@ -10,11 +10,12 @@
 #include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "page_files.hpp"
+#include "support/screen.hpp"
 
 namespace postscript {
 namespace {
 
-using pagetest::Pixel;
+using testsupport::ScreenPixel;
 
 constexpr int Black = 0;
 constexpr int Grey = 7;  // the drawing area
@@ -23,7 +24,7 @@ constexpr int Grey = 7;  // the drawing area
 std::string ColoursIn(int x1, int y1, int x2, int y2) {
     bool seen[16] = {};
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) seen[Pixel(x, y)] = true;
+        for (int x = x1; x <= x2; ++x) seen[ScreenPixel(x, y)] = true;
     std::string colours;
     for (int c = 0; c < 16; ++c)
         if (seen[c]) colours += std::to_string(c) + " ";
@@ -44,22 +45,22 @@ TEST(PlotVector, DefaultRunDrawsTriangleMarkerLabelsAndSpots) {
     mainscreen::ExecuteRun();
 
     // Corners A (the marker), H and G.
-    EXPECT_EQ(Pixel(130, 400), Black);
-    EXPECT_EQ(Pixel(137, 396), Black);  // the decagon is filled
-    EXPECT_EQ(Pixel(141, 395), Grey);
+    EXPECT_EQ(ScreenPixel(130, 400), Black);
+    EXPECT_EQ(ScreenPixel(137, 396), Black);  // the decagon is filled
+    EXPECT_EQ(ScreenPixel(141, 395), Grey);
     EXPECT_EQ(core::state.spots[3].x, 590);
     EXPECT_EQ(core::state.spots[3].y, 101);
     EXPECT_EQ(core::state.spots[4].x, 614);
     EXPECT_EQ(core::state.spots[4].y, 400);
 
     // Edge A-H ends at H; edge A-G runs to G; edge G-H is the arc of radius 1936 about (-1322, 400).
-    EXPECT_EQ(Pixel(500, 400), Black);
-    EXPECT_EQ(Pixel(620, 400), Grey);
+    EXPECT_EQ(ScreenPixel(500, 400), Black);
+    EXPECT_EQ(ScreenPixel(620, 400), Grey);
     EXPECT_EQ(ColoursIn(400, 400, 400, 400), "0 ");
     EXPECT_EQ(ColoursIn(580, 107, 580, 108).find('0'), 0u);
     EXPECT_EQ(ColoursIn(400, 224, 400, 225).find('0'), 0u);
-    EXPECT_EQ(Pixel(608, 250), Black);
-    EXPECT_EQ(Pixel(604, 250), Grey);
+    EXPECT_EQ(ScreenPixel(608, 250), Black);
+    EXPECT_EQ(ScreenPixel(604, 250), Grey);
 
     // Labels of the three axes and the phase heading, centred between 115 and 630 at y 450.
     EXPECT_EQ(ColoursIn(120, 415, 191, 422), "0 7 ");
@@ -82,10 +83,10 @@ TEST(PlotVector, SpotsTakeTheVectorsColourUnlessMonochrome) {
         for (int m = 8; m <= 14; ++m) {
             const auto spot = core::state.spots[m];
             if (m == 10 || m == 11) continue;  // G and H, covered by later dots of the same vector
-            EXPECT_EQ(Pixel(spot.x, spot.y), monochrome ? Black : 1) << "spot " << m;
+            EXPECT_EQ(ScreenPixel(spot.x, spot.y), monochrome ? Black : 1) << "spot " << m;
             // The black rim, on the side the vector's traces do not leave from.
             const int rimY = m <= 9 ? spot.y - 3 : spot.y + 3;
-            EXPECT_EQ(Pixel(spot.x, rimY), Black) << "rim of spot " << m;
+            EXPECT_EQ(ScreenPixel(spot.x, rimY), Black) << "rim of spot " << m;
         }
     }
 }
@@ -104,7 +105,7 @@ TEST(PlotVector, NineVectorsStackTheirCornerSpotsOnGAndH) {
         EXPECT_EQ(core::state.spots[7 * v + 4].x, 614);
         EXPECT_EQ(core::state.spots[7 * v + 4].y, 400);
     }
-    EXPECT_EQ(Pixel(590, 101), 14);  // the dot of vector 9 (yellow) is drawn last
+    EXPECT_EQ(ScreenPixel(590, 101), 14);  // the dot of vector 9 (yellow) is drawn last
 }
 
 }  // namespace

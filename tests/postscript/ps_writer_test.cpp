@@ -26,7 +26,7 @@ Lines Written(const std::function<void()>& write) {
     PsOpen("PS\\t.ps", "title", "comment");
     write();
     PsClose();
-    Lines lines = pagetest::ReadLines(dir.root / "PS/t.ps");
+    Lines lines = testsupport::ReadDosLines(dir.root / "PS/t.ps");
     EXPECT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.back(), "showpage");
     return Lines(lines.begin() + 3, lines.end() - 1);
@@ -144,7 +144,7 @@ TEST(PsWriter, PageWithOnlyTheHeaderStillEndsWithShowpage) {
     PsOpen("ps\\empty.ps", " PELORANTIS v1.0 ", "(09:05/3.11.1997)");
     PsClose();
     EXPECT_FALSE(PsIsOpen());
-    EXPECT_EQ(pagetest::ReadBytes(dir.root / "PS/empty.ps"),
+    EXPECT_EQ(testsupport::ReadBytes(dir.root / "PS/empty.ps"),
               "%!   PELORANTIS v1.0 \r\n%   (09:05/3.11.1997)\r\n%%BoundingBox 0 0 598 840\r\nshowpage\r\n");
 }
 
@@ -155,7 +155,7 @@ TEST(PsWriter, OpeningAgainReplacesThePage) {
     PsClose();
     PsOpen("PS\\p.ps", "second", "y");
     PsClose();
-    EXPECT_THAT(pagetest::ReadLines(dir.root / "PS/p.ps"),
+    EXPECT_THAT(testsupport::ReadDosLines(dir.root / "PS/p.ps"),
                 ElementsAre("%!  second", "%   y", "%%BoundingBox 0 0 598 840", "showpage"));
 }
 

@@ -13,6 +13,7 @@
 #include "core/indexing.hpp"
 #include "page_files.hpp"
 #include "postscript/ps_writer.hpp"
+#include "support/screen.hpp"
 
 namespace postscript {
 namespace {
@@ -40,7 +41,7 @@ protected:
         DrawTraceArc(arc, Colour);
         WriteTraceArc(arc);
         PsClose();
-        const Lines lines = pagetest::ReadLines(dir.root / "PS/arc.ps");
+        const Lines lines = testsupport::ReadDosLines(dir.root / "PS/arc.ps");
         return Lines(lines.begin() + 3, lines.end() - 1);
     }
 
@@ -48,7 +49,7 @@ protected:
         Pixels found;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                if (pagetest::Pixel(x, y) == colour) found.insert({x, y});
+                if (testsupport::ScreenPixel(x, y) == colour) found.insert({x, y});
         return found;
     }
 };
@@ -143,8 +144,8 @@ TEST_F(TraceArc, FirstStepStartsFromTheStartPointWhenTheLowestPointIsInside) {
     const Lines segments = Draw(arc);
     ASSERT_FALSE(segments.empty());
     EXPECT_TRUE(segments.front().starts_with("120.000 50.000 170.291 100.000")) << segments.front();
-    EXPECT_EQ(pagetest::Pixel(250, 350), Colour);
-    EXPECT_EQ(pagetest::Pixel(275, 325), Colour);
+    EXPECT_EQ(testsupport::ScreenPixel(250, 350), Colour);
+    EXPECT_EQ(testsupport::ScreenPixel(275, 325), Colour);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "screens/screen_test_support.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 
@@ -15,8 +16,8 @@ namespace {
 
 using screens::ClockPoint;
 using screens::RotatePoint;
-using screentest::ScreenPixel;
-using screentest::TextAt;
+using testsupport::ScreenPixel;
+using testsupport::TextAt;
 
 // The face centre on the screen.
 constexpr int CentreX = 440;
@@ -95,7 +96,7 @@ protected:
         headless::SetDateTime({year, month, day, hour, minute, second, hundredths});
     }
     static void RunUntilScriptEnds() {
-        ASSERT_TRUE(screentest::RunUntilScriptEnds(screens::ShowCalendarClock)) << "the clock closed";
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds(screens::ShowCalendarClock)) << "the clock closed";
     }
     static bool Green(ClockPoint fromCentre) {
         return ScreenPixel(CentreX + fromCentre.x, CentreY + fromCentre.y) == ui::LightGreen;
@@ -105,13 +106,13 @@ protected:
 TEST_F(CalendarClock, CalendarOfTheMonthWithToday) {
     SetClock(2024, 2, 29, 9, 30, 0);
     RunUntilScriptEnds();
-    screentest::KeepScreenshot("clock_2024_02_29");
+    testsupport::KeepScreenshot("clock_2024_02_29");
     EXPECT_TRUE(TextAt(155, 150, ui::LightGreen, "Sun"));
     EXPECT_TRUE(TextAt(317, 150, ui::LightGreen, "Sat"));
     EXPECT_TRUE(TextAt(265, 165, ui::LightCyan, "1 "));      // Thursday the first
     EXPECT_TRUE(TextAt(265, 225, ui::LightMagenta, "29 "));  // row 5, Thursday
     EXPECT_TRUE(TextAt(192, 130, ui::LightMagenta, "February 2024 "));
-    EXPECT_EQ(screentest::BeepCount(), 1);
+    EXPECT_EQ(testsupport::BeepCount(), 1);
 }
 
 TEST_F(CalendarClock, HandsAtTwelveAndAtThreeThirtySix) {
@@ -125,7 +126,7 @@ TEST_F(CalendarClock, HandsAtTwelveAndAtThreeThirtySix) {
 
     SetClock(2024, 5, 1, 3, 36, 40);
     RunUntilScriptEnds();
-    screentest::KeepScreenshot("clock_03_36");
+    testsupport::KeepScreenshot("clock_03_36");
     const double hour = (15 + 3) * 6 * M_PI / 180;  // 108 degrees from the top
     const double minute = 36 * 6 * M_PI / 180;
     EXPECT_TRUE(Green({static_cast<int>(std::lround(23 * std::sin(hour))),
@@ -149,12 +150,12 @@ TEST_F(CalendarClock, SecondDotMovesAndTheOldOneIsErased) {
 }
 
 TEST_F(CalendarClock, AKeyClosesItAndTheScreenComesBack) {
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     SetClock(2024, 5, 1, 10, 10, 0);
     headless::Script().Wait(2000).Type("k");
     screens::ShowCalendarClock();
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     EXPECT_TRUE(platform::KeyWaiting());  // the key is left for the next read
     EXPECT_GE(platform::Milliseconds(), 3000u);
     const ui::ViewPortSettings view = ui::GetViewSettings();
@@ -178,22 +179,22 @@ TEST_F(CalendarClock, MidnightBuildsTheNextMonth) {
     SetClock(2024, 2, 29, 23, 59, 59);
     headless::Script().Wait(1500).Move(300, 300);  // a user who only moves the mouse
     RunUntilScriptEnds();
-    EXPECT_TRUE(TextAt(292, 165, ui::LightMagenta, "1 "));                     // Friday the first of March
-    EXPECT_EQ(screentest::CountPixels(ui::LightCyan, 265, 165, 280, 172), 0);  // the Thursday is empty
+    EXPECT_TRUE(TextAt(292, 165, ui::LightMagenta, "1 "));                      // Friday the first of March
+    EXPECT_EQ(testsupport::CountPixels(ui::LightCyan, 265, 165, 280, 172), 0);  // the Thursday is empty
     EXPECT_TRUE(TextAt(204, 130, ui::LightMagenta, "March 2024 "));
-    EXPECT_EQ(screentest::BeepCount(), 2);
+    EXPECT_EQ(testsupport::BeepCount(), 2);
     EXPECT_TRUE(Green({0, -23}));  // 00:00: both hands up
     EXPECT_TRUE(Green({0, -38}));
 }
 
 TEST_F(CalendarClock, ClosingAfterMidnightPutsBackWhatLayUnderTheFirstBuild) {
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     SetClock(2024, 2, 29, 23, 59, 59);
     headless::Script().Wait(1500).Click(300, 300);
     screens::ShowCalendarClock();
-    EXPECT_EQ(screentest::BeepCount(), 2);
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::BeepCount(), 2);
+    EXPECT_EQ(testsupport::Screen(), before);
 }
 
 }  // namespace

@@ -10,14 +10,15 @@
 
 #include "platform/headless/headless.hpp"
 #include "screens/screen_test_support.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 
 namespace {
 
-using screentest::DosLines;
-using screentest::TextAt;
+using testsupport::DosLines;
 using testsupport::FileSizeLimit;
 using testsupport::SplitLines;
+using testsupport::TextAt;
 
 // Screen points of the controls.
 constexpr int BackwardX = 95, ForwardX = 255, GotoX = 415, UpperButtonY = 427;
@@ -53,7 +54,7 @@ protected:
     static void View(const std::string& path = "OUTPUT\\pelor.dat") { screens::ViewDataFile(path); }
     // Runs the viewer until the script is used up, leaving its screen to look at.
     static void ViewUntilScriptEnds(const std::string& path = "OUTPUT\\pelor.dat") {
-        ASSERT_TRUE(screentest::RunUntilScriptEnds([&] { View(path); })) << "the viewer returned";
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds([&] { View(path); })) << "the viewer returned";
     }
     static bool PageLabel(int page, int pages) {
         return TextAt(18, 400, ui::LightGray,
@@ -70,7 +71,7 @@ protected:
     // No text at all in the black text panel.
     static bool PanelEmpty() {
         for (int colour = 1; colour <= 15; ++colour)
-            if (screentest::CountPixels(colour, 24, 49, 606, 389) > 0) return false;
+            if (testsupport::CountPixels(colour, 24, 49, 606, 389) > 0) return false;
         return true;
     }
 };
@@ -110,7 +111,7 @@ TEST_F(DataViewer, PagesOfA34LineFileAndOfAnEmptyFile) {
     EXPECT_TRUE(FileLabel("OUTPUT\\pelor.dat"));
     EXPECT_TRUE(RowShows(1, "L1"));
     EXPECT_TRUE(RowShows(34, "L34"));
-    screentest::KeepScreenshot("viewer_page_1");
+    testsupport::KeepScreenshot("viewer_page_1");
 
     headless::Script().Click(ForwardX, UpperButtonY);
     ViewUntilScriptEnds();
@@ -128,7 +129,7 @@ TEST_F(DataViewer, ShowsTabsAsBlanksAndCutsLongLines) {
     ViewUntilScriptEnds();
     EXPECT_TRUE(RowShows(1, "a   b   c"));
     EXPECT_TRUE(RowShows(2, std::string(60, 'x') + "ABCDEFGHIJKL"));
-    EXPECT_EQ(screentest::CountPixels(ui::LightGreen, 606, RowTextY(2), 639, RowTextY(2) + 7), 0);
+    EXPECT_EQ(testsupport::CountPixels(ui::LightGreen, 606, RowTextY(2), 639, RowTextY(2) + 7), 0);
 }
 
 TEST_F(DataViewer, EditedLinesLoseWhatWasNotShown) {
@@ -202,7 +203,7 @@ TEST_F(DataViewer, SaveAsRefusesTheWorkingCopyItself) {
         .Click(QuitX, QuitY);
     View();
     EXPECT_EQ(Report(), std::vector<std::string>{"one2"});
-    EXPECT_EQ(screentest::BeepCount(), 2);  // the refusal and the Save
+    EXPECT_EQ(testsupport::BeepCount(), 2);  // the refusal and the Save
 }
 
 TEST_F(DataViewer, ATargetThatCannotBeWrittenIsANoticeAndNothingIsLost) {
@@ -236,11 +237,11 @@ TEST_F(DataViewer, ATargetThatCannotBeWrittenIsANoticeAndNothingIsLost) {
         editThenFailingSave();
         ViewUntilScriptEnds();
         limit.reset();
-        EXPECT_GT(screentest::CountPixels(ui::LightCyan, 0, 20, 610, 479), 0)
+        EXPECT_GT(testsupport::CountPixels(ui::LightCyan, 0, 20, 610, 479), 0)
             << c.name << ": no notice waits";
 
         // After the notice the viewer goes on with its edits.
-        const int beeps = screentest::BeepCount();
+        const int beeps = testsupport::BeepCount();
         editThenFailingSave();
         headless::Script()
             .Click(10, 10)  // closes the notice
@@ -250,7 +251,7 @@ TEST_F(DataViewer, ATargetThatCannotBeWrittenIsANoticeAndNothingIsLost) {
             .Enter()
             .Click(QuitX, QuitY);
         View();
-        EXPECT_EQ(screentest::BeepCount() - beeps, 1) << c.name << ": only the second save beeps";
+        EXPECT_EQ(testsupport::BeepCount() - beeps, 1) << c.name << ": only the second save beeps";
         EXPECT_EQ(SplitLines(dir->Read("OUTPUT/KEPT.DAT")),
                   (std::vector<std::string>{"one", "two!", "three"}))
             << c.name;
@@ -265,7 +266,7 @@ TEST_F(DataViewer, DownArrowDoesNothingOnTheLastPage) {
     headless::Script().Click(ArrowX, DownArrowY).Click(ForwardX, UpperButtonY).Click(BackwardX, UpperButtonY);
     ViewUntilScriptEnds();
     EXPECT_TRUE(RowShows(1, "L1"));
-    EXPECT_EQ(screentest::BeepCount(), 2);
+    EXPECT_EQ(testsupport::BeepCount(), 2);
 }
 
 TEST_F(DataViewer, GotoPageClampsTheAnswer) {
@@ -349,22 +350,22 @@ TEST_F(DataViewer, HighlightColourFollowsTheTextColour) {
     WriteReport({"a", "b", "c"});
     headless::Script().Click(100, RowClickY(3));
     ViewUntilScriptEnds();  // in the line editor
-    EXPECT_EQ(screentest::ScreenPixel(23, 68), ui::LightRed);
-    EXPECT_EQ(screentest::ScreenPixel(300, 79), ui::LightRed);
+    EXPECT_EQ(testsupport::ScreenPixel(23, 68), ui::LightRed);
+    EXPECT_EQ(testsupport::ScreenPixel(300, 79), ui::LightRed);
     EXPECT_TRUE(RowShows(3, "c", ui::LightRed));
-    screentest::KeepScreenshot("viewer_editing");
+    testsupport::KeepScreenshot("viewer_editing");
 
     headless::Script().Click(620, SwatchY(12)).Click(100, RowClickY(3));
     ViewUntilScriptEnds();
     EXPECT_TRUE(RowShows(1, "a", ui::LightRed));  // the text now in light red
-    EXPECT_EQ(screentest::ScreenPixel(23, 68), ui::LightGreen);
+    EXPECT_EQ(testsupport::ScreenPixel(23, 68), ui::LightGreen);
     EXPECT_TRUE(RowShows(3, "c", ui::LightGreen));
 }
 
 TEST_F(DataViewer, QuitRestoresTheScreenAndRemovesTheWorkingCopy) {
     WriteReport(NumberedLines(50));
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     headless::Script()
         .Click(ForwardX, UpperButtonY)
         .Click(620, SwatchY(14))
@@ -373,7 +374,7 @@ TEST_F(DataViewer, QuitRestoresTheScreenAndRemovesTheWorkingCopy) {
         .Enter()
         .Click(QuitX, QuitY);
     View();
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     const ui::ViewPortSettings view = ui::GetViewSettings();
     EXPECT_EQ(view.y1, 20);
     EXPECT_EQ(view.y2, 479);
@@ -388,16 +389,16 @@ TEST_F(DataViewer, AMissingReportIsNamedAsItIs) {
     const std::string notice = "OUTPUT\\nothere.dat does not exist";
     const int x = 120 + static_cast<int>(std::nearbyint((400 - 8.0 * notice.size()) / 2)) + 1;
     EXPECT_TRUE(TextAt(x, 335, ui::LightCyan, notice));
-    screentest::KeepScreenshot("viewer_missing_report");
+    testsupport::KeepScreenshot("viewer_missing_report");
 }
 
 TEST_F(DataViewer, AMissingReportClosesTheViewerWithoutShowingAnOldWorkingCopy) {
     dir->Write("view.tmp", "stale\r\n");
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     headless::Script().Wait(1000).Click(300, 300);  // closes the notice
     View("OUTPUT\\nothere.dat");
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     for (const char* file : {"view.tmp", "TMP/vf_1", "TMP/vf_2", "TMP/vf_3"})
         EXPECT_FALSE(Exists(file)) << file;
 }

@@ -11,12 +11,13 @@
 #include "base/text_file.hpp"
 #include "platform/headless/headless.hpp"
 #include "screens/screen_test_support.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 
 namespace {
 
-using screentest::DosLines;
-using screentest::TextAt;
+using testsupport::DosLines;
+using testsupport::TextAt;
 
 // Screen points of the four buttons and of the rows of a page.
 constexpr int ButtonY = 420;
@@ -203,8 +204,8 @@ TEST_F(HelpViewer, ScrollsThroughThePagesAndBeepsAtTheEnds) {
         .Click(ForwardX, ButtonY)  // page 3: beep
         .Click(300, 200)           // not a button: ignored
         .Click(BackwardX, ButtonY);
-    ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
-    EXPECT_EQ(screentest::BeepCount(), 2);
+    ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
+    EXPECT_EQ(testsupport::BeepCount(), 2);
     EXPECT_TRUE(Showing(2));
     EXPECT_TRUE(TextAt(RowX, RowY(1), ui::LightMagenta, "Second"));
 }
@@ -212,18 +213,19 @@ TEST_F(HelpViewer, ScrollsThroughThePagesAndBeepsAtTheEnds) {
 TEST_F(HelpViewer, DrawsRowsWhereTheTitleRulePutsThem) {
     WriteHelp({"2", "page 1", "Plain title", "Commands#14", "*", "body", "------", "page 2", "Title#14",
                "next", "------"});
-    ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
+    ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
     EXPECT_TRUE(Showing(1));
     EXPECT_TRUE(TextAt(RowX, RowY(1), ui::LightMagenta, "Plain title"));
     EXPECT_TRUE(TextAt(RowX, RowY(3), ui::Yellow, "Commands"));
     EXPECT_TRUE(TextAt(RowX, RowY(5), ui::LightGray, "body"));
-    EXPECT_EQ(screentest::CountPixels(ui::LightGray, RowX, RowY(4), 600, RowY(4) + 7), 0);  // the starred row
-    screentest::KeepScreenshot("help_test_page");
+    EXPECT_EQ(testsupport::CountPixels(ui::LightGray, RowX, RowY(4), 600, RowY(4) + 7),
+              0);  // the starred row
+    testsupport::KeepScreenshot("help_test_page");
 
     headless::Script().Click(ForwardX, ButtonY);
-    ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
+    ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
     EXPECT_TRUE(TextAt(RowX, RowY(2), ui::Yellow, "Title"));
-    EXPECT_EQ(screentest::CountPixels(ui::Yellow, RowX, RowY(1), 600, RowY(1) + 7), 0);
+    EXPECT_EQ(testsupport::CountPixels(ui::Yellow, RowX, RowY(1), 600, RowY(1) + 7), 0);
     EXPECT_TRUE(TextAt(RowX, RowY(3), ui::LightGray, "next"));
 }
 
@@ -237,15 +239,15 @@ TEST_F(HelpViewer, GotoPageClampsTheAnswer) {
     for (const Case& c : cases) {
         // From page 2; "x" is not an accepted character, so the answer is empty.
         headless::Script().Click(ForwardX, ButtonY).Click(GotoX, ButtonY).Type(c.typed).Enter();
-        ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
         EXPECT_TRUE(Showing(c.page)) << "typed \"" << c.typed << '"';
     }
 }
 
 TEST_F(HelpViewer, TruncatedHelpFileNeitherHangsNorCrashes) {
     dir->Write("SYSTEM/test.hlp", "4\r\npage 1\r\nOne\r\n------\r\npage 2\r\nTwo");
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     headless::Script()
         .Click(ForwardX, ButtonY)
         .Click(ForwardX, ButtonY)  // page 3 is missing: an empty page
@@ -256,15 +258,15 @@ TEST_F(HelpViewer, TruncatedHelpFileNeitherHangsNorCrashes) {
         .Click(QuitX, ButtonY);
     screens::ShowHelp("test.hlp");
     EXPECT_EQ(headless::PendingScriptItems(), 0u);
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
 }
 
 TEST_F(HelpViewer, QuitRestoresTheScreenAndRemovesItsFiles) {
-    screentest::PaintTestPattern();
-    const screentest::Screen before = screentest::CopyScreen();
+    testsupport::PaintTestPattern();
+    const testsupport::ScreenImage before = testsupport::Screen();
     headless::Script().Click(ForwardX, ButtonY).Click(GotoX, ButtonY).Type("5").Enter().Click(QuitX, ButtonY);
     screens::ShowHelp("pelor.hlp");
-    EXPECT_EQ(screentest::CopyScreen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     const ui::ViewPortSettings view = ui::GetViewSettings();
     EXPECT_EQ(view.x1, 0);
     EXPECT_EQ(view.y1, 20);
@@ -291,15 +293,15 @@ TEST_F(HelpViewer, AHelpFileThatCannotBeShownIsANoticeAndTheHelpCloses) {
     for (const Case& c : cases) {
         c.make();
         headless::Script().Wait(1000);
-        ASSERT_TRUE(screentest::RunUntilScriptEnds([&] { screens::ShowHelp(c.name); })) << c.name;
-        EXPECT_GT(screentest::CountPixels(ui::LightCyan, 0, 20, 639, 479), 0)
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds([&] { screens::ShowHelp(c.name); })) << c.name;
+        EXPECT_GT(testsupport::CountPixels(ui::LightCyan, 0, 20, 639, 479), 0)
             << c.name << ": no notice waits";
 
-        screentest::PaintTestPattern();
-        const screentest::Screen before = screentest::CopyScreen();
+        testsupport::PaintTestPattern();
+        const testsupport::ScreenImage before = testsupport::Screen();
         headless::Script().Wait(1000).Click(10, 10);  // closes the notice
         screens::ShowHelp(c.name);
-        EXPECT_EQ(screentest::CopyScreen(), before) << c.name;
+        EXPECT_EQ(testsupport::Screen(), before) << c.name;
         EXPECT_EQ(dir->Leftovers(), std::vector<std::string>{}) << c.name;
     }
 }
@@ -308,9 +310,9 @@ TEST_F(HelpViewer, ShippedPagesAsTheUserSeesThem) {
     const int pages = screens::ReadHelpPage("system\\pelor.hlp", 1).pageCount;
     for (int page = 1; page <= pages; ++page) {
         if (page > 1) headless::Script().Click(GotoX, ButtonY).Type(std::to_string(page)).Enter();
-        ASSERT_TRUE(screentest::RunUntilScriptEnds([] { screens::ShowHelp("pelor.hlp"); }));
+        ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("pelor.hlp"); }));
         EXPECT_TRUE(Showing(page));
-        screentest::KeepScreenshot("help_page_" + std::to_string(page));
+        testsupport::KeepScreenshot("help_page_" + std::to_string(page));
     }
 }
 

@@ -5,13 +5,14 @@
 #include "mainscreen/main_screen.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 
 namespace testsupport {
 
 void StartMainScreen(const std::function<void()>& queue) {
-    headless::Reset();
+    FreshProgram();
     if (queue) queue();
     ui::InitMouse();
     platform::OpenScreen();

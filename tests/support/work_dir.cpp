@@ -1,5 +1,7 @@
 #include "support/work_dir.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/indexing_state.hpp"
+#include "support/fresh_program.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +22,7 @@ WorkDir::WorkDir() : previous(fs::current_path()) {
     root = fs::temp_directory_path() / ("pelorantis-test-" + std::to_string(random()));
     fs::copy(fs::path(PELORANTIS_SOURCE_DIR) / "workdir", root, fs::copy_options::recursive);
     fs::current_path(root);
-    core::ClearState();
+    FreshProgram();
     core::SetStartValues();
     core::state.paramFileName = "pelor.inp";
 }
@@ -89,6 +92,55 @@ std::vector<std::string> SplitLines(const std::string& text) {
         start = end + 2;
     }
     return lines;
+}
+
+std::map<std::string, std::string> WorkDir::Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path());
+    return files;
+}
+
+ScratchDirectory::ScratchDirectory() {
+    static std::mt19937_64 random{std::random_device{}()};
+    previous = fs::current_path();
+    for (;;) {
+        path = fs::temp_directory_path() /
+               ("pelorantis-ui-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(path)) break;
+    }
+    fs::current_path(path);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+    fs::remove_all(path, ignored);
+}
+
+void ScratchDirectory::Write(const std::string& relativePath, const std::string& bytes) const {
+    const fs::path file = path / relativePath;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+std::string ScratchDirectory::Read(const std::string& relativePath) const {
+    return ReadBytes(path / relativePath);
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace testsupport

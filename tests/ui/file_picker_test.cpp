@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/region_save.hpp"
@@ -16,8 +17,8 @@ namespace {
 
 using namespace ui;
 using headless::Right;
-using uitest::PixelsOf;
-using uitest::TextPixels;
+using testsupport::PixelsOf;
+using testsupport::TextPixels;
 namespace fs = std::filesystem;
 
 class FilePicker : public uitest::UiFileTest {
@@ -86,10 +87,10 @@ TEST_F(FilePicker, NoFileLeavesTheNameAsItWas) {
 
 TEST_F(FilePicker, PuttingTheScreenBackAndTheRangeFree) {
     MakeFiles(3);
-    uitest::PaintTestPattern();
-    const auto before = uitest::Screen();
+    testsupport::PaintTestPattern();
+    const auto before = testsupport::Screen();
     EXPECT_EQ(Pick(1, 2), "f02.inp");
-    EXPECT_EQ(uitest::Screen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     // The pointer may go anywhere again.
     headless::Script().Click(5, 470);
     const auto [x, y, buttons] = WaitClick();
@@ -112,12 +113,12 @@ TEST_F(FilePicker, PanelShowsTheCountAndTheNamesInLightGrey) {
     EXPECT_EQ(PixelsOf(Yellow, 45, 64, 595, 89), TextPixels(50, 72, "10 files"));
     // Name i in column c, row r at (50 + 150 (c - 1), 60 + 10 r), 20 rows lower on the screen.
     EXPECT_EQ(PixelsOf(LightGray, 45, 90, 595, 117), [] {
-        uitest::Pixels all;
+        testsupport::Pixels all;
         for (int i = 1; i <= 10; ++i) {
             const int c = (i - 1) / 3 + 1;
             const int r = (i - 1) % 3 + 1;
             const std::string name = "f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".inp";
-            const uitest::Pixels text = TextPixels(50 + 150 * (c - 1), 80 + 10 * r, name);
+            const testsupport::Pixels text = TextPixels(50 + 150 * (c - 1), 80 + 10 * r, name);
             all.insert(text.begin(), text.end());
         }
         return all;

@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/region_save.hpp"
 #include "ui/ui_test_support.hpp"
@@ -52,7 +53,7 @@ TEST_F(FileUtils, ReplacingTheLongLineCutsNothingElse) {
 }
 
 TEST_F(FileUtils, ReplaceLineInAMissingFileStopsTheProgram) {
-    EXPECT_EQ(uitest::StopCode([] { ReplaceLineInFile(1, "OUTPUT\\none.dat", "x"); }), ENOENT);
+    EXPECT_EQ(testsupport::StopCode([] { ReplaceLineInFile(1, "OUTPUT\\none.dat", "x"); }), ENOENT);
 }
 
 TEST_F(FileUtils, ReadLineOfFileCountsFromOne) {
@@ -76,12 +77,12 @@ TEST_F(FileUtils, CopyTextFileCopiesLineByLine) {
 
 TEST_F(FileUtils, CopyOfAMissingFileShowsANoticeAndLeavesTheTargetAlone) {
     scratch.Write("view.tmp", "kept");
-    uitest::PaintTestPattern();
-    const auto before = uitest::Screen();
+    testsupport::PaintTestPattern();
+    const auto before = testsupport::Screen();
     headless::Script().Click(300, 300);
     CopyTextFile("OUTPUT\\none.dat", "view.tmp");
     EXPECT_EQ(scratch.Read("view.tmp"), "kept");
-    EXPECT_EQ(uitest::Screen(), before);
+    EXPECT_EQ(testsupport::Screen(), before);
     EXPECT_EQ(headless::PendingScriptItems(), 0u);  // the notice waited for the click
 }
 
@@ -91,7 +92,7 @@ TEST_F(FileUtils, CopyNoticeNamesTheMissingFile) {
     // Still open: the message, centred in the box.
     const std::string message = "OUTPUT\\none.dat does not exist";
     const int x = 120 + static_cast<int>(std::nearbyint((400 - 8.0 * message.size()) / 2)) + 1;
-    EXPECT_EQ(uitest::PixelsOf(LightCyan), uitest::TextPixels(x, 315, message));
+    EXPECT_EQ(testsupport::PixelsOf(LightCyan), testsupport::TextPixels(x, 315, message));
     EXPECT_FALSE(fs::exists("view.tmp"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 class GraphicsStartup : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
+        testsupport::FreshProgram();
         ui::InitMouse();
     }
 };

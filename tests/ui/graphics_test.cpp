@@ -9,19 +9,24 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
+#include "support/screen.hpp"
 #include "ui/ui_test_support.hpp"
 
 namespace {
 
 using namespace ui;
-using uitest::Pixels;
-using uitest::PixelsOf;
-using uitest::Screen;
-using uitest::ScreenPixel;
+using testsupport::Pixels;
+using testsupport::PixelsOf;
+using testsupport::Screen;
+using testsupport::ScreenPixel;
 
 class Graphics : public ::testing::Test {
 protected:
-    void SetUp() override { InitGraph(); }
+    void SetUp() override {
+        testsupport::FreshProgram();
+        InitGraph();
+    }
 };
 
 TEST_F(Graphics, StartsWithTheClassicStateOnABlackScreen) {

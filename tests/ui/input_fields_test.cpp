@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/region_save.hpp"
@@ -17,11 +18,11 @@ namespace {
 
 using namespace ui;
 using headless::Right;
-using uitest::PaintTestPattern;
-using uitest::PixelsOf;
-using uitest::Screen;
-using uitest::ScreenPixel;
-using uitest::TextPixels;
+using testsupport::PaintTestPattern;
+using testsupport::PixelsOf;
+using testsupport::Screen;
+using testsupport::ScreenPixel;
+using testsupport::TextPixels;
 
 class InputFields : public uitest::UiTest {};
 

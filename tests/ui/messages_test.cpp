@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/primitives.hpp"
 #include "ui/region_save.hpp"
@@ -16,18 +17,18 @@
 namespace {
 
 using namespace ui;
-using uitest::PaintTestPattern;
-using uitest::PixelsOf;
-using uitest::Screen;
-using uitest::ScreenPixel;
-using uitest::TextPixels;
+using testsupport::PaintTestPattern;
+using testsupport::PixelsOf;
+using testsupport::Screen;
+using testsupport::ScreenPixel;
+using testsupport::TextPixels;
 
 class Messages : public uitest::UiTest {};
 
 TEST_F(Messages, DoneIsCentredWithItsShadowOnePixelFurther) {
     ShowMessage("Done !");
     // (400 - 48) / 2 = 176: the text at 120 + 176 + 1 = 297, its shadow at 298, one row down.
-    const uitest::Pixels text = TextPixels(297, 315, "Done !");
+    const testsupport::Pixels text = TextPixels(297, 315, "Done !");
     EXPECT_EQ(PixelsOf(LightCyan), text);
     for (const auto& [x, y] : TextPixels(298, 316, "Done !")) {
         EXPECT_EQ(ScreenPixel(x, y), text.count({x, y}) ? LightCyan : Black);
@@ -161,11 +162,11 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
         const int extra = 12 * (static_cast<int>(c.lines.size()) - 1);
         const int top = 295 - extra / 2;  // of the saved rectangle
         const int bottom = 345 + extra / 2;
-        uitest::Pixels text;
+        testsupport::Pixels text;
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
             // Centred in the 400 pixels from x 120: 120 + (400 - 8 n) / 2 + 1.
             const int x = 321 - 4 * static_cast<int>(c.lines[i].size());
-            const uitest::Pixels line = TextPixels(x, top + 20 + 12 * static_cast<int>(i), c.lines[i]);
+            const testsupport::Pixels line = TextPixels(x, top + 20 + 12 * static_cast<int>(i), c.lines[i]);
             text.insert(line.begin(), line.end());
         }
         PaintPatternWithoutLightCyan();
@@ -180,7 +181,7 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
         EXPECT_EQ(ScreenPixel(118, top + 3), LightGray) << c.name << ": the outer frame, top";
         EXPECT_EQ(ScreenPixel(118, bottom - 3), LightGray) << c.name << ": the outer frame, bottom";
         const auto outsideSaved = [&](int x, int y) { return x < 115 || x > 525 || y < top || y > bottom; };
-        EXPECT_EQ(uitest::ChangedPixels(before, Screen(), outsideSaved), 0) << c.name;
+        EXPECT_EQ(testsupport::ChangedPixels(before, Screen(), outsideSaved), 0) << c.name;
         HideMessage();
         EXPECT_EQ(Screen(), before) << c.name;
         // The notice draws the same box and puts the screen back as well.

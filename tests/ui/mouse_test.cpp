@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/fresh_program.hpp"
 
 namespace {
 
@@ -17,10 +18,9 @@ using headless::Right;
 class Mouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
+        testsupport::FreshProgram();
         ui::InitMouse();
     }
-    void TearDown() override { ui::MousePresent = true; }
 };
 
 bool PointerShown() {
@@ -123,7 +123,7 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
     // A command loop with its 400 ms pause: a held button acts once, or once a pause for a control
     // that steps while held.
     for (const bool repeats : {false, true}) {
-        headless::Reset();
+        testsupport::FreshProgram();
         ui::InitMouse();
         headless::Script().Move(10, 10).Press(Left).Hold(1000).Release(Left);
         int clicks = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/headless/headless.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/ui_test_support.hpp"
@@ -12,10 +13,10 @@
 namespace {
 
 using namespace ui;
-using uitest::Pixels;
-using uitest::PixelsOf;
-using uitest::ScreenPixel;
-using uitest::TextPixels;
+using testsupport::Pixels;
+using testsupport::PixelsOf;
+using testsupport::ScreenPixel;
+using testsupport::TextPixels;
 
 class Primitives : public uitest::UiTest {
 protected:

@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/primitives.hpp"
 #include "ui/ui_test_support.hpp"
@@ -16,8 +17,8 @@
 namespace {
 
 using namespace ui;
-using uitest::PaintTestPattern;
-using uitest::Screen;
+using testsupport::PaintTestPattern;
+using testsupport::Screen;
 
 class RegionSave : public uitest::UiFileTest {};
 
@@ -87,7 +88,7 @@ TEST_F(RegionSave, RegionsFollowTheViewport) {
     SetViewPort(0, 20, 639, 479, true);
     SaveRegion(120, 90, 520, 246, 3);
     FillArea(120, 90, 520, 246, Black);
-    EXPECT_EQ(uitest::ScreenPixel(120, 110), Black);
+    EXPECT_EQ(testsupport::ScreenPixel(120, 110), Black);
     EXPECT_NE(before[110 * 640 + 120], Black);
     RestoreRegion(120, 90, 3);
     EXPECT_EQ(Screen(), before);
@@ -125,16 +126,16 @@ TEST_F(RegionSave, PickerStripsInTheLowerViewportKeepTheTitleBar) {
 
 TEST_F(RegionSave, FileFailuresStopTheProgram) {
     // No TMP directory: the first strip cannot be created.
-    EXPECT_EQ(uitest::StopCode([] { SaveScreenToFiles("TMP\\hlp"); }), ENOENT);
+    EXPECT_EQ(testsupport::StopCode([] { SaveScreenToFiles("TMP\\hlp"); }), ENOENT);
     // Nothing saved under this base: the files to delete are missing.
-    EXPECT_EQ(uitest::StopCode([] { DeleteScreenFiles("v"); }), ENOENT);
-    EXPECT_EQ(uitest::StopCode([] { RestoreScreenFromFiles("v"); }), ENOENT);
+    EXPECT_EQ(testsupport::StopCode([] { DeleteScreenFiles("v"); }), ENOENT);
+    EXPECT_EQ(testsupport::StopCode([] { RestoreScreenFromFiles("v"); }), ENOENT);
 }
 
 TEST_F(RegionSave, ShortStripFileStopsTheRestoreInsteadOfReadingPastIt) {
     SaveScreenToFiles("v");
     std::filesystem::resize_file("v_2", 1000);
-    EXPECT_EQ(uitest::StopCode([] { RestoreScreenFromFiles("v"); }), 100);
+    EXPECT_EQ(testsupport::StopCode([] { RestoreScreenFromFiles("v"); }), 100);
 }
 
 }  // namespace
