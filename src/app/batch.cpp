@@ -22,7 +22,7 @@ constexpr int RefusedStatus = 2;
 constexpr int PictureFailedStatus = 1;
 
 const char* const Usage =
-    "usage: pelorantis-batch [--png PICTURE.png] [FILE.inp ...]\n"
+    "usage: pelorantis-batch [--png PICTURE.png] [--] [FILE.inp ...]\n"
     "\n"
     "Runs the indexing for each parameter file, as the \"load *.inp\" and \"execute\" buttons do,\n"
     "without a window. Run it in a working directory that holds INPUT, OUTPUT, PS, SYSTEM and TMP;\n"
@@ -43,8 +43,9 @@ void RunWithoutScreen() {
 }
 
 int RunOne(const std::string& name, bool drawn) {
-    if (!base::IsPlainFileName(name)) {
-        std::fprintf(stderr, "pelorantis-batch: \"%s\" is not a file name inside INPUT\n", name.c_str());
+    if (const std::string problem = base::FileNameProblem(name); !problem.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected)\n",
+                     base::PrintableName(name).c_str(), problem.c_str());
         return RefusedStatus;
     }
     core::state.paramFileName = name;
@@ -67,27 +68,32 @@ int RunOne(const std::string& name, bool drawn) {
     return 0;
 }
 
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n", what.c_str());
+    return RefusedStatus;
+}
+
 }  // namespace
 
 int RunBatch(int argc, char** argv) {
     std::vector<std::string> names;
     std::string picture;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (options && arg == "--") {
+            options = false;  // what follows are names, even when they start with "-"
+        } else if (options && (arg == "--help" || arg == "-h")) {
             std::fputs(Usage, stdout);
             return 0;
-        }
-        if (arg == "--png") {
-            if (i + 1 >= argc) {
-                std::fputs("pelorantis-batch: --png needs a file name\n", stderr);
-                std::fputs(Usage, stderr);
-                return RefusedStatus;
-            }
+        } else if (options && arg == "--png") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return UsageError("--png needs a file name");
             picture = argv[++i];
-            continue;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option " + base::PrintableName(arg));
+        } else {
+            names.push_back(arg);
         }
-        names.push_back(arg);
     }
     if (names.empty()) names.push_back("pelor.inp");
 

@@ -61,9 +61,38 @@ std::string HostPath(std::string_view dosPath) {
     return result;
 }
 
+std::string FileNameProblem(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string_view::npos)
+        return "is not a plain file name";
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) return "holds a control character";
+        if (code > 127) return "holds a character that is not plain ASCII";
+    }
+    if (name.front() == '.') return "starts with a dot (a hidden file)";
+    if (name.size() > MaxFileNameLength)
+        return "is longer than " + std::to_string(MaxFileNameLength) + " characters";
+    return {};
+}
+
 bool IsPlainFileName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("\\/:") == std::string_view::npos;
+    return FileNameProblem(name).empty();
+}
+
+std::string PrintableName(std::string_view name) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 32 && code < 127) {
+            shown.push_back(c);
+        } else {
+            shown += "\\x";
+            shown.push_back(Hex[code >> 4]);
+            shown.push_back(Hex[code & 15]);
+        }
+    }
+    return shown;
 }
 
 }  // namespace base

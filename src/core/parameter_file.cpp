@@ -64,8 +64,8 @@ struct Reader {
         base::ReadChars(file, LabelLength);
         const int line = Line();
         value = base::TrimText(base::ReadLine(file, MaxNameLength));
-        if (!base::IsPlainFileName(value))
-            return Refuse(line, std::string(name) + " is not a plain file name: \"" + value + "\"");
+        if (const std::string problem = base::FileNameProblem(value); !problem.empty())
+            return Refuse(line, std::string(name) + " " + problem + ": \"" + base::PrintableName(value) + "\"");
         return true;
     }
 };
@@ -125,8 +125,9 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     const std::string name =
         typedName.empty() ? std::string("pelor.inp") : base::CutText(typedName, MaxNameLength);
     ParameterProblem problem{"INPUT\\" + name, 0, {}};
-    if (!base::IsPlainFileName(name)) {
-        problem.what = "not saved, not a plain file name: \"" + name + "\"";
+    if (std::string why = base::FileNameProblem(name); !why.empty()) {
+        if (why.starts_with("is ")) why.erase(0, 3);
+        problem.what = "not saved, " + why + ": \"" + base::PrintableName(name) + "\"";
         return problem;
     }
     const auto dot = name.find('.');
@@ -140,8 +141,12 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     base::WriteLine(file, Labels[0] + base::IntToText(state.phase));
     base::WriteLine(file, Labels[1] + base::IntToText(state.vectorCount));
     std::string pairs = Labels[2];
-    for (int i = 1; i <= std::min<int>(state.vectorCount, 10); ++i)
-        pairs += base::FormatInt(state.vectors[i].q, 3) + base::FormatInt(state.vectors[i].p, 3);
+    // Three places a number, as the files have always had them; a P of three digits gets a blank of
+    // its own so that it does not run into its Q.
+    for (int i = 1; i <= std::min<int>(state.vectorCount, 10); ++i) {
+        const int p = state.vectors[i].p;
+        pairs += base::FormatInt(state.vectors[i].q, 3) + (p >= 100 ? " " : "") + base::FormatInt(p, 3);
+    }
     base::WriteLine(file, pairs);
     base::WriteLine(file, Labels[3] + stem + ".dat");
     base::WriteLine(file, Labels[4] + stem + ".ps");

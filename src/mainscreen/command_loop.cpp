@@ -1,5 +1,6 @@
 #include "mainscreen/command_loop.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/text_conversions.hpp"
@@ -91,7 +92,14 @@ void Carry(CommandId code) {
             StepAndPause();
             break;
         case CmdEditAxialRatio: {
-            state.axialRatio = ui::AskReal("c/a : ", state.axialRatio);
+            // A c/a that is no finite positive number (forty nines are infinite in a stored real)
+            // is refused: the old value stays, and an extra beep says so.
+            const float value = ui::AskReal("c/a : ", state.axialRatio);
+            if (std::isfinite(value) && value > 0.0f) {
+                state.axialRatio = value;
+            } else {
+                ui::Beep();
+            }
             RedrawParameterPanel();
             BeepAndPause();
             break;

@@ -230,10 +230,9 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         viewer.offset = 0;
         ui::Beep();
     } else if (ui::PointInBox(x, y, 340, 418, 490, 437)) {
-        const std::int16_t answer =
-            ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(viewer.pages) + "): ",
-                           static_cast<std::int16_t>(viewer.page));
-        viewer.page = std::max(1, std::min<int>(answer, viewer.pages));
+        const std::int64_t answer =
+            ui::AskPageNumber("Goto Page (1-" + base::IntToTextSpaced(viewer.pages) + "): ", viewer.page);
+        viewer.page = static_cast<int>(std::clamp<std::int64_t>(answer, 1, std::max(1, viewer.pages)));
         return Outcome::Redraw;
     } else if (ui::PointInBox(x, y, 340, 443, 490, 458)) {
         return OpenAnotherFile(viewer);

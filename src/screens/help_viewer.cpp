@@ -22,6 +22,9 @@ constexpr const char* PageEnd = "------";
 constexpr const char* ScreenFiles = "TMP\\hlp";
 constexpr int TitleColour = ui::LightMagenta;
 constexpr int BodyColour = ui::LightGray;
+// Rows stand at y = 40 + 10 * row in the help's viewport, which ends at y = 459: row 42 and beyond
+// are never seen.
+constexpr int LastShownRow = 41;
 
 // An optional sign and decimal digits, nothing else; false when the text is not such a number or
 // does not fit `low`..`high`.
@@ -76,6 +79,10 @@ HelpPage ReadHelpPage(const std::string& dosName, int page) {
         result.markerFound =
             (base::ReadLine(file, MaxLineLength) + ' ').find(result.marker) != std::string::npos;
 
+    // The page is read line by line; only the rows the screen can show are kept, however long it is.
+    const auto keep = [&result](const HelpRow& row) {
+        if (row.row <= LastShownRow) result.rows.push_back(row);
+    };
     int row = 0;
     while (result.markerFound && !base::AtEndOfFile(file)) {
         const std::string line = base::ReadLine(file, MaxLineLength);
@@ -83,13 +90,12 @@ HelpPage ReadHelpPage(const std::string& dosName, int page) {
         ++row;
         const int colour = row == 1 ? TitleColour : BodyColour;
         const std::size_t hash = line.find('#');
-        if (hash == std::string::npos && !BeginsWithStar(line)) result.rows.push_back({row, colour, line});
+        if (hash == std::string::npos && !BeginsWithStar(line)) keep({row, colour, line});
         // The title keeps an empty row below it; a title with a colour mark or a star therefore
         // lands on row 2.
         if (row == 1) row = 2;
         if (hash != std::string::npos)
-            result.rows.push_back(
-                {row, HelpColourMark(std::string_view(line).substr(hash + 1)), line.substr(0, hash)});
+            keep({row, HelpColourMark(std::string_view(line).substr(hash + 1)), line.substr(0, hash)});
     }
     result.lastRow = row;
     base::CloseTextFile(file);
@@ -129,8 +135,8 @@ bool DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
 }
 
 // The page asked for, within 1..pageCount; page 1 when the file counts no pages at all.
-int ClampPage(int page, int pageCount) {
-    return std::max(1, std::min(page, pageCount));
+int ClampPage(std::int64_t page, int pageCount) {
+    return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(page, pageCount)));
 }
 
 }  // namespace
@@ -177,10 +183,9 @@ void ShowHelp(const std::string& name) {
                     ui::Beep();
                 }
             } else if (ui::PointInBox(x, y, 340, 403, 490, 437)) {
-                const std::int16_t answer =
-                    ui::AskInteger("Goto Page (1-" + base::IntToTextSpaced(pageCount) + "): ",
-                                   static_cast<std::int16_t>(page));
-                page = ClampPage(answer, pageCount);
+                page = ClampPage(
+                    ui::AskPageNumber("Goto Page (1-" + base::IntToTextSpaced(pageCount) + "): ", page),
+                    pageCount);
                 turned = true;
             } else if (ui::PointInBox(x, y, 510, 403, 580, 437)) {
                 ui::RestoreScreenFromFiles(ScreenFiles);

@@ -146,6 +146,27 @@ std::int16_t AskInteger(const std::string& prompt, std::int16_t defaultValue) {
     return result;
 }
 
+std::int64_t AskPageNumber(const std::string& prompt, std::int64_t defaultValue) {
+    const std::string text = RunDialog(prompt, IntegerFieldChars);
+    std::int64_t result = 0;
+    if (text.empty()) {
+        result = defaultValue;
+    } else {
+        bool negative = false;
+        const std::string_view body = NumberBody(text, negative);
+        bool whole = !body.empty();
+        for (const char c : body) {
+            if (!IsDigit(c)) whole = false;
+            if (!whole) break;
+            const int digit = c - '0';
+            result = result > (INT64_MAX - digit) / 10 ? INT64_MAX : result * 10 + digit;
+        }
+        result = !whole ? 0 : negative ? -result : result;
+    }
+    CloseDialog();
+    return result;
+}
+
 std::string EditLine(const std::string& initialText, int x, int y, int colour) {
     std::string text = initialText;
     platform::DiscardKeys();

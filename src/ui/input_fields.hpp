@@ -18,6 +18,9 @@ std::string AskText(const std::string& prompt, const std::string& defaultText);
 // nothing was typed.
 float AskReal(const std::string& prompt, float defaultValue);
 std::int16_t AskInteger(const std::string& prompt, std::int16_t defaultValue);
+// The same for a page number, kept whole: a number beyond the range of the result reads as its
+// largest (or smallest) value, which the caller brings into its range.
+std::int64_t AskPageNumber(const std::string& prompt, std::int64_t defaultValue);
 
 // The entry loop of the dialogs; the prompt serves only for its length. Ends on Enter or on the
 // right button alone, keeping what was typed.

@@ -2,10 +2,13 @@
 #include "platform/headless/headless.hpp"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -465,8 +468,19 @@ void WriteScreenPng(const std::string& path, bool withPointer) {
         rgb[3 * i + 2] = static_cast<png_byte>(xrgb[i]);
     }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) throw std::runtime_error("headless: cannot create " + path);
+    // Written whole beside the target and renamed over it, so a failed write leaves the old picture.
+    const std::string temporary = path + ".part-" + std::to_string(::getpid());
+    const auto fail = [&](const char* what, int error) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(error ? error : EIO));
+    };
+    if (path.empty()) throw std::runtime_error("cannot create a picture without a name");
+    errno = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wbx"), &std::fclose);
+    if (!file) {
+        const int error = errno;
+        throw std::runtime_error("cannot create " + path + ": " + std::strerror(error ? error : EIO));
+    }
     PngWriteGuard guard;
     guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!guard.png) throw std::runtime_error("headless: libpng failed");
@@ -475,14 +489,19 @@ void WriteScreenPng(const std::string& path, bool withPointer) {
     std::vector<png_bytep> rows(ScreenHeight);
     for (int y = 0; y < ScreenHeight; ++y) rows[y] = rgb.data() + std::size_t(y) * ScreenWidth * 3;
     // libpng reports errors by longjmp; nothing with a destructor is created between here and the end.
-    if (setjmp(png_jmpbuf(guard.png))) throw std::runtime_error("headless: cannot write " + path);
+    if (setjmp(png_jmpbuf(guard.png))) fail("cannot write", errno);
     png_init_io(guard.png, file.get());
     png_set_IHDR(guard.png, guard.info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(guard.png, guard.info);
     png_write_image(guard.png, rows.data());
     png_write_end(guard.png, nullptr);
-    if (std::fflush(file.get()) != 0) throw std::runtime_error("headless: cannot write " + path);
+    errno = 0;
+    if (std::fflush(file.get()) != 0) fail("cannot write", errno);
+    errno = 0;
+    if (std::fclose(file.release()) != 0) fail("cannot write", errno);
+    errno = 0;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot write", errno);
 }
 
 PointerState Pointer() {
