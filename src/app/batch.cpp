@@ -69,7 +69,8 @@ int RunOne(const std::string& name, bool drawn) {
 }
 
 int UsageError(const std::string& what) {
-    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n", what.c_str());
+    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n",
+                 what.c_str());
     return RefusedStatus;
 }
 

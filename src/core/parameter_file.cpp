@@ -65,7 +65,8 @@ struct Reader {
         const int line = Line();
         value = base::TrimText(base::ReadLine(file, MaxNameLength));
         if (const std::string problem = base::FileNameProblem(value); !problem.empty())
-            return Refuse(line, std::string(name) + " " + problem + ": \"" + base::PrintableName(value) + "\"");
+            return Refuse(line,
+                          std::string(name) + " " + problem + ": \"" + base::PrintableName(value) + "\"");
         return true;
     }
 };

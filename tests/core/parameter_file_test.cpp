@@ -144,7 +144,7 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
         const char* name;
         std::string content;
         int line;
-        const char* what;
+        std::string what;
     };
     const Case cases[] = {
         {"phase 0", ParameterText("0", "1", "1 1"), 1, "phase 0 is not in 1..8"},
@@ -167,6 +167,12 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
          "PostScript name is not a plain file name: \"..\""},
         {"drive", ParameterText("1", "1", "1 1", "C:x.dat"), 4,
          "report name is not a plain file name: \"C:x.dat\""},
+        {"NUL in a name", ParameterText("1", "1", "1 1", std::string("a\0b.dat", 7)), 4,
+         "report name holds a control character: \"a\\x00b.dat\""},
+        {"hidden name", ParameterText("1", "1", "1 1", "a.dat", ".x.ps"), 5,
+         "PostScript name starts with a dot (a hidden file): \".x.ps\""},
+        {"long name", ParameterText("1", "1", "1 1", std::string(40, 'n') + ".dat"), 4,
+         "report name is longer than 33 characters: \"" + std::string(40, 'n') + ".dat\""},
         {"truncated", Label1 + "1\r\n", 2, "number of vectors 0 is not in 1..9"},
         {"empty file", "", 1, "phase 0 is not in 1..8"},
     };
@@ -187,6 +193,27 @@ TEST(ParameterFile, RefusesValuesTheProgramCannotUse) {
         EXPECT_EQ(state.reportFileName, "pelor.dat") << c.name;
         EXPECT_EQ(state.psFileName, "pelor.ps") << c.name;
         EXPECT_EQ(state.spotCount, spotsBefore) << c.name;
+    }
+}
+
+TEST(ParameterFile, EveryAcceptedFileSavesAndLoadsBackToTheSameValues) {
+    // P of three digits ran into its Q ("  1200") and the saved file was refused.
+    const std::pair<const char*, const char*> files[] = {
+        {"1", "1 1"}, {"3", "4 255  3 100  2 99"}, {"5", "1 100  1 200  2 255  3 7  4 32"}};
+    for (const auto& [count, p] : files) {
+        WorkDir work;
+        ASSERT_FALSE(Load(work, ParameterText("8", count, p)).Refused()) << p;
+        const core::IndexingState loaded = state;
+        ASSERT_FALSE(core::WriteParameterFile("BACK").Refused()) << p;
+        state.paramFileName = "BACK.inp";
+        const auto again = core::LoadParameters();
+        ASSERT_FALSE(again.Refused()) << p << ": " << again.Text();
+        EXPECT_EQ(state.phase, loaded.phase) << p;
+        EXPECT_EQ(state.vectorCount, loaded.vectorCount) << p;
+        for (int i = 1; i <= loaded.vectorCount; ++i) {
+            EXPECT_EQ(state.vectors[i].q, loaded.vectors[i].q) << p << " V" << i;
+            EXPECT_EQ(state.vectors[i].p, loaded.vectors[i].p) << p << " V" << i;
+        }
     }
 }
 

@@ -92,6 +92,25 @@ TEST(CommandLoop, VectorCountIsTypedAndClamped) {
     }
 }
 
+TEST(CommandLoop, ACaThatIsNoFinitePositiveNumberIsRefused) {
+    struct Case {
+        std::string typed;
+        float kept;
+    };
+    // Forty nines are more than a stored real holds: infinite, shown as 0.00 and saved as 0.000.
+    const Case cases[] = {{std::string(40, '9'), 4.236f}, {"0", 4.236f}, {"-3", 4.236f}, {"12.5", 12.5f}};
+    for (const Case& c : cases) {
+        WorkDir work;
+        StartMainScreen();
+        const auto beeps = Beeps();
+        // Forty keys take the dialog a while to read: the next click waits for it.
+        Script().Click(60, 210).Type(c.typed).Enter().Wait(1000);
+        ASSERT_NO_THROW(RunCommands()) << c.typed;
+        EXPECT_FLOAT_EQ(state.axialRatio, c.kept) << c.typed;
+        EXPECT_EQ(Beeps() - beeps, c.kept == 4.236f ? 2u : 1u) << c.typed << ": a refusal beeps once more";
+    }
+}
+
 TEST(CommandLoop, TypedAxialRatioIsShownButTheRunUsesThePhaseValue) {
     WorkDir work;
     StartMainScreen();

@@ -275,7 +275,9 @@ TEST_F(DataViewer, GotoPageClampsTheAnswer) {
         const char* typed;
         int page;
     };
-    for (const Case& c : {Case{"", 2}, Case{"0", 1}, Case{"-3", 1}, Case{"3", 3}, Case{"9", 3}}) {
+    // Page numbers are whole numbers of any size, not 16 bits: 65538 is no page 2.
+    for (const Case& c : {Case{"", 2}, Case{"0", 1}, Case{"-3", 1}, Case{"3", 3}, Case{"9", 3},
+                          Case{"65538", 3}, Case{"99999999999999999999999", 3}}) {
         headless::Script().Click(ForwardX, UpperButtonY).Click(GotoX, UpperButtonY).Type(c.typed).Enter();
         ViewUntilScriptEnds();
         EXPECT_TRUE(PageLabel(c.page, 3)) << "typed \"" << c.typed << '"';
