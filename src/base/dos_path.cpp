@@ -1,6 +1,7 @@
 #include "base/dos_path.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <vector>
@@ -19,6 +20,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `directory` that `name` stands for, or `name` itself when none matches.
 std::string MatchEntry(const std::string& directory, const std::string& name) {
     if (name == "." || name == "..") return name;
+    // The name as written almost always exists: one lookup instead of reading the directory.
+    struct stat info {};
+    if (::lstat((directory + name).c_str(), &info) == 0) return name;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return name;
     std::string best;
