@@ -68,7 +68,8 @@ struct Results {
 };
 
 int UsageError(const std::string& what) {
-    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n", what.c_str());
+    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n",
+                 what.c_str());
     return RefusedStatus;
 }
 
@@ -119,11 +120,12 @@ int RunValues(const Options& options, bool drawn, bool quiet, Results& results) 
     }
     for (const std::string& name : {options.stem + ".dat", options.stem + ".ps"})
         if (const std::string why = base::FileNameProblem(name); !why.empty())
-            return UsageError("--name " + base::PrintableName(options.stem) + ": \"" + base::PrintableName(name) +
-                              "\" " + why);
+            return UsageError("--name " + base::PrintableName(options.stem) + ": \"" +
+                              base::PrintableName(name) + "\" " + why);
     core::state.phase = static_cast<std::int16_t>(input.phase);
     core::state.vectorCount = static_cast<std::int16_t>(input.vectors.size());
-    for (std::size_t i = 0; i < input.vectors.size(); ++i) core::state.vectors[static_cast<int>(i) + 1] = input.vectors[i];
+    for (std::size_t i = 0; i < input.vectors.size(); ++i)
+        core::state.vectors[static_cast<int>(i) + 1] = input.vectors[i];
     core::state.reportFileName = options.stem + ".dat";
     core::state.psFileName = options.stem + ".ps";
     RunState("the values given", drawn, quiet, results);
@@ -162,10 +164,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--version") {
             std::printf("pelorantis-batch %s\n", Version);
             return 0;
-        } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" || arg == "--name" ||
-                   arg == "--vector") {
+        } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
+                   arg == "--name" || arg == "--vector") {
             const std::optional<std::string> given = value(i);
-            if (!given) return UsageError(arg + " needs a value");
+            if (!given)
+                return UsageError(
+                    arg + (arg == "--phase" || arg == "--vector" ? " needs a value" : " needs a file name"));
             if (arg == "--png") options.picture = *given;
             if (arg == "--json") options.json = *given;
             if (arg == "--csv") options.csv = *given;
@@ -181,7 +185,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     const bool values = options.phase || !options.vectors.empty();
-    if (values && !options.names.empty()) return UsageError("give parameter files or --phase and --vector, not both");
+    if (values && !options.names.empty())
+        return UsageError("give parameter files or --phase and --vector, not both");
     if (values && !options.phase) return UsageError("--vector needs --phase");
     if (options.json && options.csv && *options.json == "-" && *options.csv == "-")
         return UsageError("--json and --csv cannot both go to standard output");
@@ -195,7 +200,8 @@ int RunBatch(int argc, char** argv) {
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
-    const bool quiet = options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
+    const bool quiet =
+        options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
 
     Results results;
     try {

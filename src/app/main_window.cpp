@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 1) {
-        std::fputs("pelorantis: takes no arguments but --version; it works in the current directory\n", stderr);
+        std::fputs("pelorantis: takes no arguments but --version; it works in the current directory\n",
+                   stderr);
         return 2;
     }
     return app::RunProgram();

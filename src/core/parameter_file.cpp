@@ -166,7 +166,8 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
 int PhaseNumberOf(const std::string& name) {
     for (int phase = 1; phase <= 8; ++phase) {
         const std::string known = PhaseNames[phase];
-        if (name.size() == known.size() && (name[0] == 'T' || name[0] == 't') && name.substr(1) == known.substr(1))
+        if (name.size() == known.size() && (name[0] == 'T' || name[0] == 't') &&
+            name.substr(1) == known.substr(1))
             return phase;
     }
     return 0;

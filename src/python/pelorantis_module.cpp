@@ -21,7 +21,8 @@ namespace {
 using Number = std::variant<long, std::string>;
 
 std::string Text(const Number& value) {
-    return std::holds_alternative<long>(value) ? std::to_string(std::get<long>(value)) : std::get<std::string>(value);
+    return std::holds_alternative<long>(value) ? std::to_string(std::get<long>(value))
+                                               : std::get<std::string>(value);
 }
 
 // Q given as its number 1..4 becomes its symbol, which the check takes.
@@ -66,7 +67,8 @@ PYBIND11_MODULE(pelorantis, module) {
                "'traceRow', 'indices', 'theta', 'delta', 'x', 'y', 'z', 'accepted'}]}]}], 'files': []}.\n"
                "Each call stands alone: nothing carries over from the call before.");
     module.def(
-        "format_fixed", [](double value, int width, int decimals) { return base::FormatFixed(value, width, decimals); },
+        "format_fixed",
+        [](double value, int width, int decimals) { return base::FormatFixed(value, width, decimals); },
         py::arg("value"), py::arg("width"), py::arg("decimals"),
         "format_fixed(value, width, decimals) -> str\n\n"
         "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"

@@ -25,11 +25,16 @@ json Point(const core::PlotPoint& p) {
 }
 
 json CandidateJson(const core::Candidate& c) {
-    return {{"slot", c.slot},         {"referenceRow", c.referenceRow},
-            {"traceRow", c.traceRow}, {"indices", c.indices},
-            {"theta", c.theta},       {"delta", Stored(c.delta)},
-            {"x", c.x},               {"y", c.y},
-            {"z", c.z},               {"accepted", c.accepted}};
+    return {{"slot", c.slot},
+            {"referenceRow", c.referenceRow},
+            {"traceRow", c.traceRow},
+            {"indices", c.indices},
+            {"theta", c.theta},
+            {"delta", Stored(c.delta)},
+            {"x", c.x},
+            {"y", c.y},
+            {"z", c.z},
+            {"accepted", c.accepted}};
 }
 
 json VectorJson(int number, const core::VectorResult& v) {
@@ -109,13 +114,13 @@ std::string CsvRows(const std::string& source, const core::RunResult& result) {
                 std::string row = CsvText(source) + ',' + core::PhaseNames[result.phase] + ',' +
                                   std::to_string(number) + ',' + core::QLabelTable[v.q] + ',' +
                                   std::to_string(v.p) + ',' + std::to_string(s.number) + ',' +
-                                  std::to_string(s.kind) + ',' + Number(s.plot.x) + ',' + Number(s.plot.y) + ',' +
-                                  std::to_string(s.screenX) + ',' + std::to_string(s.screenY) + ',' +
+                                  std::to_string(s.kind) + ',' + Number(s.plot.x) + ',' + Number(s.plot.y) +
+                                  ',' + std::to_string(s.screenX) + ',' + std::to_string(s.screenY) + ',' +
                                   std::to_string(c.slot) + ',' + std::to_string(c.referenceRow) + ',' +
                                   std::to_string(c.traceRow);
                 for (const int h : c.indices) row += ',' + std::to_string(h);
-                row += ',' + Number(c.theta) + ',' + Number(Stored(c.delta)) + ',' + Number(c.x) + ',' + Number(c.y) +
-                       ',' + Number(c.z) + ',' + (c.accepted ? "1" : "0") + "\r\n";
+                row += ',' + Number(c.theta) + ',' + Number(Stored(c.delta)) + ',' + Number(c.x) + ',' +
+                       Number(c.y) + ',' + Number(c.z) + ',' + (c.accepted ? "1" : "0") + "\r\n";
                 rows += row;
             }
     }

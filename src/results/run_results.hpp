@@ -13,8 +13,8 @@ namespace results {
 
 // One run: where its values came from (a parameter file, or "the values given"), its input and
 // result, and the files it wrote (as the program names them; empty when it wrote none).
-nlohmann::ordered_json RunJson(const std::string& source, const core::RunInput& input, const core::RunResult& result,
-                       const std::vector<std::string>& files);
+nlohmann::ordered_json RunJson(const std::string& source, const core::RunInput& input,
+                               const core::RunResult& result, const std::vector<std::string>& files);
 
 std::string CsvHeader();
 // One CR LF line per candidate of the run (accepted or not; see the column "accepted").

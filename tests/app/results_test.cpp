@@ -61,7 +61,8 @@ ReportLines FromJson(const json& run) {
                 for (const json& h : c["indices"]) line += base::FormatInt(h.get<int>(), 4);
                 line += "   " + base::FormatFixed(c["theta"].get<double>(), 6, 3) + "  " +
                         base::FormatFixed(c["delta"].get<double>(), 6, 3) + "  " +
-                        base::FormatFixed(c["x"].get<double>(), 7, 2) + base::FormatFixed(c["y"].get<double>(), 7, 2) +
+                        base::FormatFixed(c["x"].get<double>(), 7, 2) +
+                        base::FormatFixed(c["y"].get<double>(), 7, 2) +
                         base::FormatFixed(c["z"].get<double>(), 7, 2);
                 lines.candidates.push_back(line);
             }
@@ -93,8 +94,9 @@ TEST(Results, JsonAndCsvHoldTheReportsCandidatesAnglesAndDeltas) {
         ASSERT_FALSE(report.candidates.empty());
         EXPECT_EQ(fromJson.candidates, report.candidates);
         EXPECT_EQ(fromJson.traceRows, report.traceRows);
-        EXPECT_EQ(runs[0]["files"], json({"PS\\" + std::string(c.report).replace(std::string(c.report).find(".dat"), 4, ".ps"),
-                                          "OUTPUT\\" + std::string(c.report), "SYSTEM\\table1.dat"}));
+        EXPECT_EQ(runs[0]["files"],
+                  json({"PS\\" + std::string(c.report).replace(std::string(c.report).find(".dat"), 4, ".ps"),
+                        "OUTPUT\\" + std::string(c.report), "SYSTEM\\table1.dat"}));
 
         // The CSV: a header, then one row per candidate; the accepted ones are the report's.
         const std::vector<std::string> rows = testsupport::SplitLines(work.Read("out.csv"));
@@ -117,8 +119,8 @@ TEST(Results, JsonAndCsvHoldTheReportsCandidatesAnglesAndDeltas) {
 }
 
 TEST(Results, ARefusedRunGivesExit2AndNoResults) {
-    const char* refused[] = {"--phase T3 --vector t,1", "--phase T4 --vector x,1", "--phase T4 --vector t,256",
-                             "--phase T4", "bad.inp"};
+    const char* refused[] = {"--phase T3 --vector t,1", "--phase T4 --vector x,1",
+                             "--phase T4 --vector t,256", "--phase T4", "bad.inp"};
     for (const char* arguments : refused) {
         WorkDir work;
         work.Write("INPUT/bad.inp", "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 12\r\n");
