@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text_conversions.hpp"
+#include "support/batch_tool.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -18,14 +19,9 @@ using nlohmann::json;
 using testsupport::WorkDir;
 
 int Batch(const std::string& arguments, std::string* output = nullptr) {
-    const std::string command = std::string(PELORANTIS_BATCH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    const int raw = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const testsupport::BatchOutcome outcome = testsupport::RunBatchTool(arguments);
+    if (output) *output = outcome.output;
+    return outcome.status;
 }
 
 // The report's accepted candidates, and its trace-table rows, as lines.
@@ -134,13 +130,9 @@ TEST(Results, ARefusedRunGivesExit2AndNoResults) {
 
 TEST(Results, JsonToStandardOutputCarriesOnlyTheResults) {
     WorkDir work;
-    std::string output;
-    const std::string command = std::string(PELORANTIS_BATCH) + " --json - 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
-    const json runs = json::parse(output);  // throws on anything but JSON
+    const testsupport::BatchOutcome outcome = testsupport::RunBatchTool("--json - 2>/dev/null", false);
+    ASSERT_EQ(outcome.status, 0);
+    const json runs = json::parse(outcome.output);  // throws on anything but JSON
     EXPECT_EQ(runs[0]["input"]["phase"], "T2");
     EXPECT_EQ(runs[0]["source"], "INPUT\\pelor.inp");
 }
