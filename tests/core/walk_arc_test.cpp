@@ -66,8 +66,7 @@ std::string Difference(const std::vector<TraceSegment>& actual, const std::vecto
             return out.str();
         }
     }
-    if (actual.size() != expected.size())
-        out << actual.size() << " segments, reference " << expected.size();
+    if (actual.size() != expected.size()) out << actual.size() << " segments, reference " << expected.size();
     return out.str();
 }
 
@@ -87,7 +86,8 @@ std::string Describe(const Arc& a) {
 // Compares one arc; returns false after reporting a difference.
 bool Agrees(const Arc& a, long& segmentsSeen) {
     const auto expected = ReferenceWalkArc(a.xc, a.yc, a.r, a.x1, a.y1, a.x2, a.y2);
-    const std::string difference = Difference(core::WalkArc(a.xc, a.yc, a.r, a.x1, a.y1, a.x2, a.y2), expected);
+    const std::string difference =
+        Difference(core::WalkArc(a.xc, a.yc, a.r, a.x1, a.y1, a.x2, a.y2), expected);
     segmentsSeen += static_cast<long>(expected.size());
     if (difference.empty()) return true;
     ADD_FAILURE() << Describe(a) << ": " << difference;
@@ -102,7 +102,7 @@ TEST(WalkArc, RandomArcsGiveTheSegmentsOfTheFullWalk) {
     const auto angle = [&] { return unit(random) * 2.0 * std::numbers::pi; };
     long segmentsSeen = 0;
     int failures = 0;
-    for (int i = 0; i < 1500 && failures < 5; ++i) {
+    for (int i = 0; i < 5000 && failures < 5; ++i) {
         Arc a{};
         a.xc = static_cast<float>(centre(random));
         a.yc = static_cast<float>(centre(random));
@@ -144,18 +144,18 @@ TEST(WalkArc, RandomArcsGiveTheSegmentsOfTheFullWalk) {
 TEST(WalkArc, TinyHugeAndDegenerateCircles) {
     long segmentsSeen = 0;
     const Arc arcs[] = {
-        {300, 200, 0, 300, 200, 300, 200},          // no radius: every step on the centre
-        {300, 200, 0, 290, 190, 310, 210},          // the centre inside the window
-        {300, 200, 0.4f, 299, 199, 301, 201},       // below a pixel
-        {300, 200, 1, 299, 201, 301, 201},          // one pixel
-        {300, 200, 2.5f, 298, 198, 302, 203},       // a few pixels, window round all of it
-        {-1322, 400, 1936, 590, 101, 614, 400},     // the edge G-H of every page
-        {300, 200, 100, 250, 350, 350, 250},        // a quarter
-        {300, 200, 100, 0, 0, 640, 480},            // the whole circle inside the window
+        {300, 200, 0, 300, 200, 300, 200},            // no radius: every step on the centre
+        {300, 200, 0, 290, 190, 310, 210},            // the centre inside the window
+        {300, 200, 0.4f, 299, 199, 301, 201},         // below a pixel
+        {300, 200, 1, 299, 201, 301, 201},            // one pixel
+        {300, 200, 2.5f, 298, 198, 302, 203},         // a few pixels, window round all of it
+        {-1322, 400, 1936, 590, 101, 614, 400},       // the edge G-H of every page
+        {300, 200, 100, 250, 350, 350, 250},          // a quarter
+        {300, 200, 100, 0, 0, 640, 480},              // the whole circle inside the window
         {300.5f, 200.5f, 99.5f, 200, 200, 400, 201},  // a window one row high: nothing inside
-        {0, 1e6f, 999600, 100, 400, 500, 420},      // almost straight
+        {0, 1e6f, 999600, 100, 400, 500, 420},        // almost straight
         {-3e6f, 240, 3e6f + 300, 300, 10, 300, 470},  // almost straight and upright
-        {320, 240, 1e7f, 0, 0, 639, 479},           // a circle far larger than the screen
+        {320, 240, 1e7f, 0, 0, 639, 479},             // a circle far larger than the screen
     };
     for (const Arc& a : arcs) Agrees(a, segmentsSeen);
 }
@@ -167,7 +167,7 @@ TEST(WalkArc, EveryArcOfManyRunsMatchesTheFullWalk) {
     int failures = 0;
     for (int phase = 1; phase <= 8 && failures < 5; ++phase) {
         core::RunCarry carry;  // carried from run to run, as the program does
-        for (int run = 0; run < 6 && failures < 5; ++run) {
+        for (int run = 0; run < 12 && failures < 5; ++run) {
             core::RunInput input{phase, core::DefaultAxialRatio[phase], {}};
             const int vectors = 1 + static_cast<int>(random() % 9);
             for (int v = 0; v < vectors; ++v)
@@ -178,12 +178,12 @@ TEST(WalkArc, EveryArcOfManyRunsMatchesTheFullWalk) {
                 for (const core::TraceArc& arc : vector.arcs) {
                     if (arc.straight) continue;
                     ++arcsSeen;
-                    const Arc a{arc.centreX, arc.centreY, arc.radius,  arc.points[0],
+                    const Arc a{arc.centreX,   arc.centreY,   arc.radius,   arc.points[0],
                                 arc.points[1], arc.points[2], arc.points[3]};
                     if (!Agrees(a, segmentsSeen)) ++failures;
                     // The run kept what the walk gives.
-                    EXPECT_EQ(Difference(arc.segments, core::WalkArc(a.xc, a.yc, a.r, a.x1, a.y1, a.x2, a.y2)),
-                              "");
+                    EXPECT_EQ(
+                        Difference(arc.segments, core::WalkArc(a.xc, a.yc, a.r, a.x1, a.y1, a.x2, a.y2)), "");
                 }
             }
         }
