@@ -16,6 +16,7 @@ struct PsWriter {
     std::string* text = nullptr;  // set between PsOpenText and PsClose
     std::string fileName;         // as given to PsOpen
     std::string paintText;        // "stroke", "fill" or empty: what PsArc paints with, kept between calls
+    std::string line;             // the line being built by an operation, reused so that it allocates once
 };
 
 extern PsWriter psWriter;

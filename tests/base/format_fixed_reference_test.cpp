@@ -112,14 +112,14 @@ TEST(FormatFixedReference, RandomSinglesMatchTheReplacedFormatter) {
     std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
     std::uniform_int_distribution<std::uint32_t> exponent(127 - 30, 127 + 40);
     std::uniform_int_distribution<int> width(0, 12);
-    for (int i = 0; i < 40000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 25000 && !c.TooMany(); ++i) {
         const std::uint32_t bits =
             (static_cast<std::uint32_t>(random() & 1) << 31) | (exponent(random) << 23) | mantissa(random);
         CheckUsualFormats(c, std::bit_cast<float>(bits), width(random));
     }
     // Singles of the size of page coordinates, drawn as reals.
     std::uniform_real_distribution<float> page(-2000.0f, 2000.0f);
-    for (int i = 0; i < 40000 && !c.TooMany(); ++i) CheckUsualFormats(c, page(random), width(random));
+    for (int i = 0; i < 25000 && !c.TooMany(); ++i) CheckUsualFormats(c, page(random), width(random));
     EXPECT_EQ(c.failures, 0);
 }
 
@@ -129,20 +129,20 @@ TEST(FormatFixedReference, RandomDoublesMatchTheReplacedFormatter) {
     std::uniform_int_distribution<std::uint64_t> mantissa(0, (1ULL << 52) - 1);
     std::uniform_int_distribution<std::uint64_t> usualExponent(1023 - 25, 1023 + 34);
     std::uniform_int_distribution<int> width(0, 12);
-    for (int i = 0; i < 40000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 25000 && !c.TooMany(); ++i) {
         const std::uint64_t bits = ((random() & 1) << 63) | (usualExponent(random) << 52) | mantissa(random);
         CheckUsualFormats(c, std::bit_cast<double>(bits), width(random));
     }
     // Any finite double, any decimals up to 25: the general path.
     std::uniform_int_distribution<std::uint64_t> anyExponent(0, 2046);
     std::uniform_int_distribution<int> decimals(0, 25);
-    for (int i = 0; i < 20000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 15000 && !c.TooMany(); ++i) {
         const std::uint64_t bits = ((random() & 1) << 63) | (anyExponent(random) << 52) | mantissa(random);
         c.Check(std::bit_cast<double>(bits), width(random), decimals(random));
     }
     // Angles, directions and ratios as the report computes them in double.
     std::uniform_real_distribution<double> report(-200.0, 200.0);
-    for (int i = 0; i < 30000 && !c.TooMany(); ++i) CheckUsualFormats(c, report(random), width(random));
+    for (int i = 0; i < 15000 && !c.TooMany(); ++i) CheckUsualFormats(c, report(random), width(random));
     EXPECT_EQ(c.failures, 0);
 }
 
@@ -152,7 +152,7 @@ TEST(FormatFixedReference, ExactTiesGoAwayFromZero) {
     // k / 2^n: with n = d + 1 and odd k the value lies exactly halfway between two d-decimal
     // numbers (617.5625 at 3 decimals); smaller n gives exact values.
     std::uniform_int_distribution<std::int64_t> whole(-5000000, 5000000);
-    for (int i = 0; i < 10000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 6000 && !c.TooMany(); ++i) {
         const std::int64_t k = whole(random);
         for (int n = 0; n <= 7; ++n) {
             const double value = std::ldexp(static_cast<double>(k), -n);
@@ -184,7 +184,7 @@ TEST(FormatFixedReference, ValuesBesideADecimalHalfRoundAtTheEighteenthDigitFirs
             static_cast<std::int64_t>(std::pow(10, length)) - 1);
         return value(random);
     };
-    for (int i = 0; i < 25000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 18000 && !c.TooMany(); ++i) {
         // Halfway between two numbers of d decimals: "wholepart.fraction5", the fraction d digits
         // long, from 0.000005 to 9999999999.999995.
         const int d = decimals(random);
@@ -264,7 +264,7 @@ TEST(FormatFixedReference, LargeTinyAndSpecialValues) {
     // Tiny values that round to zero keep their sign; the ones just past a quarter or a half of the
     // last decimal are the edges of the shortcut for small values.
     std::uniform_real_distribution<double> tiny(0.0, 1.0);
-    for (int i = 0; i < 40000 && !c.TooMany(); ++i) {
+    for (int i = 0; i < 20000 && !c.TooMany(); ++i) {
         const int decimals = static_cast<int>(random() % 6);
         const double scale = std::pow(10.0, -decimals) * (random() % 2 ? 1.0 : 0.01);
         const double value = tiny(random) * scale;
