@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -199,20 +200,37 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `count` digits of n (with leading zeros) ending at `end`; returns the first.
-char* WriteDigits(char* end, std::uint64_t& n, int count) {
+// Writes n with the point before its last `decimals` digits (a zero before the point at least),
+// ending at `end`; returns the first character. Instantiated for 32 bits, which most values fit.
+template <typename Unsigned>
+char* WriteScaled(char* end, Unsigned n, int decimals) {
+    char* p = end;
+    int count = decimals;
     for (; count >= 2; count -= 2) {
-        const auto pair = static_cast<unsigned>(n % 100);
-        n /= 100;
-        end -= 2;
-        end[0] = DigitPairs[2 * pair];
-        end[1] = DigitPairs[2 * pair + 1];
+        const Unsigned rest = n / 100;
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
+        n = rest;
     }
     if (count == 1) {
-        *--end = static_cast<char>('0' + n % 10);
-        n /= 10;
+        const Unsigned rest = n / 10;
+        *--p = static_cast<char>('0' + (n - rest * 10));
+        n = rest;
     }
-    return end;
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        const Unsigned rest = n / 100;
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
+        n = rest;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n), 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    return p;
 }
 
 // Appends the padding and then `text`, as one piece.
@@ -229,16 +247,21 @@ void AppendFixed(std::string& out, double value, int width, int decimals) {
     const double magnitude = std::fabs(value);
     std::uint64_t scaled = 0;
     if (!std::isfinite(magnitude) || ScaledFast(magnitude, decimals, scaled)) {
-        // At most 15 digits, five decimals, the point and the sign.
-        char buffer[24];
-        char* end = buffer + sizeof buffer;
-        char* p = WriteDigits(end, scaled, decimals);
-        if (decimals > 0) *--p = '.';
-        do {
-            p = WriteDigits(p, scaled, scaled >= 10 ? 2 : 1);
-        } while (scaled > 0);
+        // At most 15 digits, five decimals, the point and the sign; the rest holds the padding of
+        // every width the program uses, so that the text goes out in one piece.
+        char buffer[64];
+        char* const end = buffer + sizeof buffer;
+        char* p = scaled <= 0xFFFFFFFFU ? WriteScaled(end, static_cast<std::uint32_t>(scaled), decimals)
+                                        : WriteScaled(end, scaled, decimals);
         if (negative) *--p = '-';
-        AppendPadded(out, p, static_cast<std::size_t>(end - p), width);
+        const long padding = width - (end - p);
+        if (padding > 0 && padding <= p - buffer) {
+            p -= padding;
+            std::memset(p, ' ', static_cast<std::size_t>(padding));
+        } else if (padding > 0) {
+            out.append(static_cast<std::size_t>(padding), ' ');
+        }
+        out.append(p, static_cast<std::size_t>(end - p));
         return;
     }
     std::string digits = ScaledDigitsExact(magnitude, decimals);
@@ -258,8 +281,23 @@ std::string FormatFixed(double value, int width, int decimals) {
 }
 
 std::string FormatInt(long value, int width) {
-    std::string text = std::to_string(value);
-    if (width > 0 && text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), ' ');
+    // Digits and padding into one buffer, one string built from it: the report has many of these.
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long n = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (value < 0) *--p = '-';
+    const auto length = static_cast<std::size_t>(end - p);
+    std::string text;
+    if (width > 0 && length < static_cast<std::size_t>(width)) {
+        text.reserve(static_cast<std::size_t>(width));
+        text.assign(static_cast<std::size_t>(width) - length, ' ');
+    }
+    text.append(p, length);
     return text;
 }
 

@@ -350,6 +350,11 @@ std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, i
         ranges.assign(1, {1, lastStep});
 
     std::vector<TraceSegment> segments;
+    long long candidates = 0;
+    for (const StepRange& range : ranges) candidates += range.last - range.first + 1;
+    // Most candidates are drawn; an upper bound that is far off (a window round most of a huge
+    // circle) is not worth reserving.
+    if (candidates <= 4096) segments.reserve(static_cast<std::size_t>(candidates));
     for (const StepRange& range : ranges) {
         WalkPoint pen = range.first == 1 ? WalkPoint{x1, y1, PlotPointOfPixel(x1, y1)}
                                          : StepPoint(xc, yc, r, range.first - 1, stepsPerDegree);

@@ -1,6 +1,8 @@
 #include "postscript/ps_writer.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "base/text_conversions.hpp"
@@ -39,13 +41,26 @@ void AppendCoord(std::string& line, float value) {
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
 void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, float y2) {
     const bool whole = IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2);
-    for (const float value : {x1, y1, x2, y2}) {
-        if (whole) {
-            AppendNumber(line, value, 4, 0);
-        } else {
-            AppendCoord(line, value);
-        }
+    const int width = whole ? 4 : 6;
+    const int decimals = whole ? 0 : 3;
+    // Bits, not values: -0 and 0 are written differently.
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    PsWriter::WrittenPoint& last = psWriter.lastEnd;
+    if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
+        if (!line.empty()) line += ' ';
+        line += last.text;
+    } else {
+        AppendNumber(line, x1, width, decimals);
+        AppendNumber(line, y1, width, decimals);
     }
+    const std::size_t end = line.size();
+    AppendNumber(line, x2, width, decimals);
+    AppendNumber(line, y2, width, decimals);
+    last.xBits = bits(x2);
+    last.yBits = bits(y2);
+    last.whole = whole;
+    last.valid = true;
+    last.text.assign(line, end + 1);  // without the blank before it
 }
 
 void WriteLines(std::initializer_list<const char*> lines) {

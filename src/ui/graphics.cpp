@@ -135,6 +135,16 @@ void DrawLine(int x1, int y1, int x2, int y2) {
         }
         return;
     }
+    // PlotWide for every pixel, with the drawable area worked out once.
+    const Area area = DrawableArea();
+    std::uint8_t* const origin =
+        platform::Framebuffer() + state.view.y1 * platform::ScreenWidth + state.view.x1;
+    const auto colour = static_cast<std::uint8_t>(state.colour & 15);
+    const bool thick = state.thickness == ThickWidth;
+    const auto put = [&](int px, int py) {
+        if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
+            origin[py * platform::ScreenWidth + px] = colour;
+    };
     const long major = xMajor ? dx : dy;
     const long minor = xMajor ? dy : dx;
     const int minorStep = xMajor ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
@@ -142,7 +152,13 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     int x = x1;
     int y = y1;
     for (long i = 0; i <= major; ++i) {
-        if (pattern & (0x8000u >> (i % 16))) PlotWide(x, y, xMajor);
+        if (pattern & (0x8000u >> (i % 16))) {
+            put(x, y);
+            if (thick) {
+                put(xMajor ? x : x - 1, xMajor ? y - 1 : y);
+                put(xMajor ? x : x + 1, xMajor ? y + 1 : y);
+            }
+        }
         if (error > 0) {
             if (xMajor) {
                 y += minorStep;
@@ -265,9 +281,10 @@ void DrawEllipseOutline(int cx, int cy, int rx, int ry, int start, int span) {
             high >= start ? std::max(low, static_cast<double>(start)) - start : low - start + 360.0;
         reached[k] = whole || nearest <= span;
     }
-    for (const QuadrantPoint& p : quadrant) {
-        for (int k = 0; k < 4; ++k) {
-            if (!reached[k]) continue;
+    // Quadrant by quadrant: every pixel takes the one colour, so the order does not show.
+    for (int k = 0; k < 4; ++k) {
+        if (!reached[k]) continue;
+        for (const QuadrantPoint& p : quadrant) {
             const int dx = p.dx * signs[k][0];
             const int dy = p.dy * signs[k][1];
             // Skip the mirror images that coincide with the point itself on an axis.
@@ -444,12 +461,21 @@ int GetPixel(int x, int y) {
 }
 
 void OutTextXY(int x, int y, const std::string& text) {
+    // Plot for every set bit of the glyphs, with the drawable area worked out once.
+    const Area area = DrawableArea();
+    std::uint8_t* const origin =
+        platform::Framebuffer() + state.view.y1 * platform::ScreenWidth + state.view.x1;
+    const auto colour = static_cast<std::uint8_t>(state.colour & 15);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t* glyph = FontGlyphs[static_cast<unsigned char>(text[i])];
         const int left = x + 8 * static_cast<int>(i);
         for (int row = 0; row < 8; ++row) {
+            const int py = y + row;
+            if (glyph[row] == 0 || py < area.top || py > area.bottom) continue;
             for (int col = 0; col < 8; ++col) {
-                if (glyph[row] & (0x80 >> col)) Plot(left + col, y + row, state.colour);
+                const int px = left + col;
+                if ((glyph[row] & (0x80 >> col)) && px >= area.left && px <= area.right)
+                    origin[py * platform::ScreenWidth + px] = colour;
             }
         }
     }

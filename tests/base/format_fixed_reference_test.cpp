@@ -274,4 +274,34 @@ TEST(FormatFixedReference, LargeTinyAndSpecialValues) {
     EXPECT_EQ(c.failures, 0);
 }
 
+TEST(FormatIntReference, MatchesTheStandardTextPaddedLeft) {
+    std::mt19937_64 random(13);
+    const auto reference = [](long value, int width) {
+        return ReferencePadLeft(std::to_string(value), width);
+    };
+    int failures = 0;
+    const long edges[] = {0,
+                          -1,
+                          1,
+                          9,
+                          10,
+                          -9,
+                          -10,
+                          99999,
+                          -100000,
+                          std::numeric_limits<long>::min(),
+                          std::numeric_limits<long>::max()};
+    for (const long value : edges)
+        for (int width = 0; width <= 22; ++width)
+            failures += base::FormatInt(value, width) != reference(value, width);
+    for (int i = 0; i < 200000; ++i) {
+        // Small numbers as often as large ones.
+        const long value = static_cast<long>(random()) >> (random() % 64);
+        const int width = static_cast<int>(random() % 12);
+        if (base::FormatInt(value, width) != reference(value, width) && ++failures < 5)
+            ADD_FAILURE() << value << " in " << width;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -208,6 +209,22 @@ void ReferenceFloodFill(const Pen& pen, int x, int y, int border) {
             if (open(n[0], n[1])) {
                 seen[index(n[0], n[1])] = 1;
                 stack.push_back({n[0], n[1]});
+            }
+        }
+    }
+}
+
+constexpr std::uint8_t FontGlyphs[256][8] = {
+#include "ui/font8x8_data.inc"
+};
+
+void ReferenceOutTextXY(const Pen& pen, int x, int y, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t* glyph = FontGlyphs[static_cast<unsigned char>(text[i])];
+        const int left = x + 8 * static_cast<int>(i);
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                if (glyph[row] & (0x80 >> col)) ui::PutPixel(left + col, y + row, pen.colour);
             }
         }
     }
@@ -433,6 +450,22 @@ TEST_F(GraphicsReference, FloodFillsReachTheSameRegion) {
                     ReferenceFloodFill(s.pen, x, y, border);
                 },
                 "flood fill"))
+            ++failures;
+    }
+}
+
+TEST_F(GraphicsReference, TextsSetTheBitsOfTheirGlyphs) {
+    std::mt19937_64 random(9);
+    std::uniform_int_distribution<int> coordinate(-120, 700);
+    int failures = 0;
+    for (int i = 0; i < 1500 && failures < 3; ++i) {
+        const Scene s = RandomScene(random);
+        std::string text(random() % 12, ' ');
+        for (char& c : text) c = static_cast<char>(random() % 256);
+        const int x = coordinate(random), y = coordinate(random);
+        if (!Same(
+                s, [&] { ui::OutTextXY(x, y, text); }, [&] { ReferenceOutTextXY(s.pen, x, y, text); },
+                "text"))
             ++failures;
     }
 }
