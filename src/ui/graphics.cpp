@@ -424,29 +424,54 @@ void FloodFill(int x, int y, int border) {
     if (x < minX || x > maxX || y < minY || y > maxY) return;
     const int width = maxX - minX + 1;
     const int height = maxY - minY + 1;
-    // One bit a pixel: clearing a byte for each pixel of the whole screen cost more than most fills.
-    std::vector<bool> seen(static_cast<std::size_t>(width) * height, false);
-    auto index = [&](int px, int py) { return static_cast<std::size_t>(py - minY) * width + (px - minX); };
-    auto open = [&](int px, int py) {
-        return px >= minX && px <= maxX && py >= minY && py <= maxY && !seen[index(px, py)] &&
-               GetPixel(px, py) != border;
+    // The region is the four-connected set of pixels around the seed that are not of the border
+    // colour (a one-pixel Bresenham line is a wall, also where it steps diagonally); every pixel of
+    // it lies on the screen, so Plot would set each one. It is found and filled a row run at a
+    // time. A pixel is read only before it is filled, so the fill colour never changes the region.
+    //
+    // `seen`: the pixels the fill has reached, a byte each. It is kept from fill to fill so that a
+    // fill costs neither clearing a whole screen's worth nor fresh memory; a fill clears the rows
+    // it marked before it returns.
+    static std::vector<std::uint8_t> seen;
+    if (seen.size() < static_cast<std::size_t>(width) * height)
+        seen.resize(static_cast<std::size_t>(width) * height, 0);
+    std::uint8_t* const origin = platform::Framebuffer() + oy * platform::ScreenWidth + ox;
+    const auto row = [&](int py) { return seen.data() + static_cast<std::size_t>(py - minY) * width - minX; };
+    const auto open = [&](int px, int py) {
+        return !row(py)[px] && origin[py * platform::ScreenWidth + px] != border;
     };
-    const int colour = CurrentFillColour();
-    // Four-connected: a one-pixel Bresenham line is a wall, also where it steps diagonally.
-    std::vector<std::pair<int, int>> stack{{x, y}};
-    seen[index(x, y)] = true;
-    while (!stack.empty()) {
-        auto [px, py] = stack.back();
-        stack.pop_back();
-        Plot(px, py, colour);
-        const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
-        for (const auto& n : next) {
-            if (open(n[0], n[1])) {
-                seen[index(n[0], n[1])] = true;
-                stack.push_back({n[0], n[1]});
+    const auto colour = static_cast<std::uint8_t>(CurrentFillColour() & 15);
+    int markedTop = y;
+    int markedBottom = y;
+    std::vector<std::pair<int, int>> seeds{{x, y}};
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        if (!open(sx, sy)) continue;
+        std::uint8_t* const seenHere = row(sy);
+        std::uint8_t* const pixelsHere = origin + sy * platform::ScreenWidth;
+        int left = sx;
+        int right = sx;
+        while (left > minX && !seenHere[left - 1] && pixelsHere[left - 1] != border) --left;
+        while (right < maxX && !seenHere[right + 1] && pixelsHere[right + 1] != border) ++right;
+        std::fill_n(seenHere + left, right - left + 1, std::uint8_t{1});
+        std::fill_n(pixelsHere + left, right - left + 1, colour);
+        markedTop = std::min(markedTop, sy);
+        markedBottom = std::max(markedBottom, sy);
+        // One seed for each run of open pixels above and below.
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < minY || ny > maxY) continue;
+            const std::uint8_t* const seenThere = row(ny);
+            const std::uint8_t* const pixelsThere = origin + ny * platform::ScreenWidth;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool isOpen = !seenThere[px] && pixelsThere[px] != border;
+                if (isOpen && !inRun) seeds.push_back({px, ny});
+                inRun = isOpen;
             }
         }
     }
+    std::fill(row(markedTop) + minX, row(markedBottom) + minX + width, std::uint8_t{0});
 }
 
 void PutPixel(int x, int y, int colour) {
