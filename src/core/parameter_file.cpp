@@ -135,6 +135,14 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string fileName = dot == std::string::npos ? name + ".inp" : name;
     problem.file = "INPUT\\" + fileName;
+    // The names the file makes must load again: the file's own, and the two it names.
+    for (const std::string& made : {fileName, stem + ".dat", stem + ".ps"}) {
+        if (std::string why = base::FileNameProblem(made); !why.empty()) {
+            if (why.starts_with("is ")) why.erase(0, 3);
+            problem.what = "not saved, " + why + ": \"" + base::PrintableName(made) + "\"";
+            return problem;
+        }
+    }
 
     // Written whole: a file that cannot be written leaves the old one as it was and is refused.
     base::TextFile file;

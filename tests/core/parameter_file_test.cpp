@@ -217,6 +217,16 @@ TEST(ParameterFile, EveryAcceptedFileSavesAndLoadsBackToTheSameValues) {
     }
 }
 
+TEST(ParameterFile, ASaveRefusesNamesItsFileCouldNotLoadAgain) {
+    // 31 characters fit a name, but "<31>.dat" does not: the saved file would be refused.
+    const std::string name(31, 'R');
+    WorkDir work;
+    const auto problem = core::WriteParameterFile(name);
+    EXPECT_EQ(problem.what, "not saved, longer than 33 characters: \"" + name + ".inp\"");
+    EXPECT_FALSE(std::filesystem::exists(work.root / "INPUT" / (name + ".inp")));
+    EXPECT_FALSE(core::WriteParameterFile(std::string(29, 'S')).Refused()) << "what the dialog can make";
+}
+
 TEST(ParameterFile, RefusalTextNamesFileLineAndReason) {
     WorkDir work;
     const auto problem = Load(work, ParameterText("1", "1", "7 1"));
