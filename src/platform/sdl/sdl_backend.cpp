@@ -41,6 +41,26 @@ constexpr int ToneAmplitude = 6000;
 
 const Clock::time_point StartTime = Clock::now();
 
+// PELORANTIS_TRACE_START=1 writes the moments of the start to standard error, for
+// bench/window_start.sh: "pelorantis-start <moment> <seconds since the epoch> <CPU seconds used>".
+const bool TraceStart = [] {
+    const char* text = std::getenv("PELORANTIS_TRACE_START");
+    return text && *text && std::strcmp(text, "0") != 0;
+}();
+bool inputAwaited = false;  // the program has asked for input: what it drew is complete
+bool mainScreenTraced = false;
+
+void TraceMoment(const char* moment) {
+    if (!TraceStart) return;
+    timespec now{};
+    timespec used{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    std::fprintf(stderr, "pelorantis-start %s %lld.%06ld %lld.%06ld\n", moment,
+                 static_cast<long long>(now.tv_sec), now.tv_nsec / 1000, static_cast<long long>(used.tv_sec),
+                 used.tv_nsec / 1000);
+}
+
 struct Tone {
     int frequency = 0;
     std::int64_t samplesLeft = 0;  // -1: until SoundOff
@@ -119,6 +139,9 @@ void PresentNow() {
     state.shown = state.framebuffer;
     state.paletteChanged = state.pointerChanged = state.mustPresent = state.framebufferTouched = false;
     state.lastPresent = state.lastCompare = Clock::now();
+    static bool firstFrame = true;
+    if (firstFrame) TraceMoment("first-frame");
+    firstFrame = false;
 }
 
 bool FrameDue(Clock::time_point now) {
@@ -320,6 +343,17 @@ void WaitForEvents(int ms) {
     }
 }
 
+// Once the program first asks for input, the first moment its picture is shown whole.
+void TraceMainScreen() {
+    if (!TraceStart || mainScreenTraced || !inputAwaited) return;
+    if (state.mustPresent || state.paletteChanged || state.pointerChanged ||
+        std::memcmp(state.framebuffer.data(), state.shown.data(), state.framebuffer.size()) != 0) {
+        return;
+    }
+    mainScreenTraced = true;
+    TraceMoment("main-screen");
+}
+
 // Waits at most `ms`, but wakes up in time for a frame that is waiting to be shown.
 void WaitAndPresent(int ms) {
     PresentIfDue();
@@ -332,6 +366,7 @@ void WaitAndPresent(int ms) {
     WaitForEvents(ms);
     PresentIfDue();
     IdleAudio();
+    TraceMainScreen();
 }
 
 // ---- window ---------------------------------------------------------------------------------------
@@ -376,11 +411,13 @@ void OpenScreen() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
     }
+    TraceMoment("video");
     const int scale = ChooseScale();
     state.window = SDL_CreateWindow("PELORANTIS 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     ScreenWidth * scale, ScreenHeight * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!state.window) FailToOpen("window");
+    TraceMoment("window");
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED);
     if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
     if (!state.renderer) FailToOpen("renderer");
@@ -394,6 +431,7 @@ void OpenScreen() {
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       ScreenWidth, ScreenHeight);
     if (!state.texture) FailToOpen("texture");
+    TraceMoment("renderer");
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
@@ -458,6 +496,7 @@ void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
 }
 
 MouseSample PollMouse(bool takeLatch) {
+    inputAwaited = true;
     WaitAndPresent(PollWaitMs);
     return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
 }
@@ -495,11 +534,13 @@ void DiscardKeys() {
 }
 
 bool KeyWaiting() {
+    inputAwaited = true;
     if (state.keys.empty()) WaitAndPresent(PollWaitMs);
     return !state.keys.empty();
 }
 
 int ReadKey() {
+    inputAwaited = true;
     while (state.keys.empty()) WaitAndPresent(PollWaitMs);
     const int key = state.keys.front();
     state.keys.pop_front();
