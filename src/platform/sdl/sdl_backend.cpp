@@ -699,8 +699,10 @@ void OpenScreen() {
 
     state.framebuffer.fill(0);
     state.palette = StandardPalette;
+    // Shown at the first wait, as every picture is: the first frame then holds what the program drew
+    // first (the title), and showing it falls into the program's first pause.
     state.mustPresent = true;
-    PresentNow();
+    state.lastPresent = {};
 }
 
 void CloseScreen() {
