@@ -118,6 +118,10 @@ int ReadKey();
 // ---- time and sound -----------------------------------------------------------------------------
 
 std::uint32_t Milliseconds();  // since the program started (virtual in the headless backend)
+// A poll that finds no input may sleep until input arrives. The polls that follow this call sleep no
+// later than the moment Milliseconds() reaches `milliseconds`, and the first poll that returns then
+// lets the next one through at once: for a loop that polls and has something to do at a set time.
+void WakeUpAt(std::uint32_t milliseconds);
 // Waits. Frames are still presented and input arriving meanwhile is kept for the next poll; the
 // program reads none of it during the wait.
 void Delay(unsigned milliseconds);

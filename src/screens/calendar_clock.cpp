@@ -184,6 +184,9 @@ void ShowCalendarClock() {
         // The button that opened the clock may still be down: give it time to be let go.
         if (state.firstPass) ui::ShortPause();
         state.firstPass = false;
+        // Nothing changes before the next second: the polls may sleep until it begins.
+        const int untilNextSecond = 1000 - 10 * platform::Now().hundredths;
+        platform::WakeUpAt(platform::Milliseconds() + static_cast<std::uint32_t>(untilNextSecond));
         if (ui::ReadButtonPress(0).status != 0 || platform::KeyWaiting()) break;
     }
     ui::SetViewPort(0, 20, 639, 479, true);

@@ -303,6 +303,9 @@ std::uint32_t Milliseconds() {
     return NowMs();
 }
 
+// Polls here never sleep: the virtual clock moves on with each of them.
+void WakeUpAt(std::uint32_t) {}
+
 void Delay(unsigned milliseconds) {
     state.clockUs += std::uint64_t{milliseconds} * 1000;
 }

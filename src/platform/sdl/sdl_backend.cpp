@@ -1,8 +1,15 @@
 // The platform as a real window: SDL2 video, mouse, keyboard and audio.
 //
-// Frames are presented only when the program polls or waits, at most about 60 a second, and only when
-// something changed; a poll blocks briefly on the event queue, so a program waiting for a click
-// sleeps in the kernel instead of spinning.
+// The picture reaches the window in one of two ways. By default this file writes it into the
+// window's own surface, scaled by a whole number and letterboxed, and hands over only the rows that
+// changed: no graphics driver is loaded, which saves most of the start time and memory, and a
+// 640x480 picture of 16 colours is cheap to copy. PELORANTIS_RENDERER=accelerated draws it with
+// SDL's accelerated renderer through a streaming texture instead. Each is the other's fallback.
+//
+// Frames are presented only when the program polls or waits, at most about 60 a second, and only
+// when something changed. A poll sleeps on the event queue until input arrives or something falls
+// due: a frame waiting to be shown, the end of a Delay, the moment given to WakeUpAt, or the closing
+// of the idle audio device. A program waiting for a click sleeps in the kernel.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <fcntl.h>
@@ -16,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +40,33 @@ using platform::ScreenWidth;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto FrameInterval = std::chrono::microseconds(1000000 / 60);
-constexpr int PollWaitMs = 20;  // how long a poll waits for an event when none is pending
-// The framebuffer is compared with the picture shown when the program has asked for it since the
-// last comparison, and otherwise now and then, in case it kept the pointer and wrote through it.
-constexpr auto UntouchedCompareInterval = std::chrono::milliseconds(250);
+// The longest a wait sleeps without looking around. SDL turns SIGTERM into a quit event only when it
+// takes events; a signal that lands just before the sleep begins waits for the next look.
+constexpr auto LongestSleep = std::chrono::seconds(1);
 constexpr auto AudioIdleClose = std::chrono::seconds(3);
 constexpr int ToneAmplitude = 6000;
 
 const Clock::time_point StartTime = Clock::now();
+
+// PELORANTIS_TRACE_START=1 writes the moments of the start to standard error, for
+// bench/window_start.sh: "pelorantis-start <moment> <seconds since the epoch> <CPU seconds used>".
+const bool TraceStart = [] {
+    const char* text = std::getenv("PELORANTIS_TRACE_START");
+    return text && *text && std::strcmp(text, "0") != 0;
+}();
+bool inputAwaited = false;  // the program has asked for input: what it drew is complete
+bool mainScreenTraced = false;
+
+void TraceMoment(const char* moment) {
+    if (!TraceStart) return;
+    timespec now{};
+    timespec used{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    std::fprintf(stderr, "pelorantis-start %s %lld.%06ld %lld.%06ld\n", moment,
+                 static_cast<long long>(now.tv_sec), now.tv_nsec / 1000, static_cast<long long>(used.tv_sec),
+                 used.tv_nsec / 1000);
+}
 
 struct Tone {
     int frequency = 0;
@@ -48,30 +75,72 @@ struct Tone {
     double phase = 0.0;
 };
 
+// Where the 640x480 picture lies in a window surface: the largest whole scale that fits (at least
+// 1), centred. In a surface smaller than the picture only its middle shows.
+struct Placement {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+};
+
+Placement PlaceIn(int width, int height) {
+    const int scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+    return {scale, (width - ScreenWidth * scale) / 2, (height - ScreenHeight * scale) / 2};
+}
+
+// Screen rows first..last; empty when first > last.
+struct Rows {
+    int first = ScreenHeight;
+    int last = -1;
+
+    bool Empty() const { return first > last; }
+    int Count() const { return last - first + 1; }
+    void Add(int from, int to) {
+        from = std::max(from, 0);
+        to = std::min(to, ScreenHeight - 1);
+        if (from > to) return;
+        first = std::min(first, from);
+        last = std::max(last, to);
+    }
+};
+
+constexpr Rows AllRows{0, ScreenHeight - 1};
+
 struct Backend {
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};  // as last presented
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
+    std::vector<std::uint32_t> pixels;  // XRGB8888, for the renderer's texture or a blit
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool paletteChanged = true;
     bool pointerChanged = true;
-    bool mustPresent = true;  // exposed, resized, or never presented
+    bool mustPresent = true;  // exposed, resized, or never presented: everything, borders too
     bool framebufferTouched = true;
     Clock::time_point lastPresent{};
-    Clock::time_point lastCompare{};
 
     SDL_Window* window = nullptr;
+    // Either the renderer and its texture, or the window's surface.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixelSurface = nullptr;   // `pixels` as a surface, to blit into a surface of another format
+    SDL_Surface* windowSurface = nullptr;  // as last drawn into; another one (after a resize) is drawn whole
+    int windowSurfaceWidth = 0;
+    int windowSurfaceHeight = 0;
 
     platform::PointerImage pointerImage;
     platform::PointerOverlay pointer;
+    platform::PointerImage shownPointerImage;
+    platform::PointerOverlay shownPointer;
     platform::PointerBox confinement;
 
     int hostX = ScreenWidth / 2;
     int hostY = ScreenHeight / 2;
     platform::ButtonState buttons;
     std::deque<int> keys;
+
+    // Events taken so far, and their number when the last poll began; see PollInput.
+    std::uint64_t news = 0;
+    std::uint64_t newsAtPollStart = 0;
+    std::optional<Clock::time_point> wakeUpAt;
 
     bool audioUnavailable = false;
     SDL_AudioDeviceID audio = 0;
@@ -105,38 +174,206 @@ void SetHost(int x, int y) {
                 platform::ConfineY(state.confinement, state.hostY)});
 }
 
+// The picture's place in the window as it is now (the surface has the window's size).
+Placement WindowPlacement() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(state.window, &width, &height);
+    return PlaceIn(width, height);
+}
+
+// A mouse event's window position as a screen pixel (not yet confined to the screen). The renderer
+// maps its events itself.
+void WindowToScreen(int& x, int& y) {
+    if (state.renderer || !state.window) return;
+    const Placement place = WindowPlacement();
+    auto toScreen = [&](int position, int offset) {
+        const int inPicture = position - offset;
+        return inPicture >= 0 ? inPicture / place.scale : -1;
+    };
+    x = toScreen(x, place.left);
+    y = toScreen(y, place.top);
+}
+
 // ---- presenting ---------------------------------------------------------------------------------
 
-void PresentNow() {
-    if (!state.window) return;
-    platform::ComposeXrgb(state.framebuffer.data(), state.palette, state.pointerImage, state.pointer,
-                          state.pixels.data());
-    SDL_UpdateTexture(state.texture, nullptr, state.pixels.data(), ScreenWidth * 4);
+bool FramePending() {
+    return state.window &&
+           (state.mustPresent || state.paletteChanged || state.pointerChanged || state.framebufferTouched);
+}
+
+void AddPointerRows(Rows& rows, const platform::PointerOverlay& pointer,
+                    const platform::PointerImage& image) {
+    if (pointer.visible) rows.Add(pointer.y - image.hotY, pointer.y - image.hotY + 15);
+}
+
+// The rows whose picture differs from what the window shows.
+Rows ChangedRows() {
+    if (state.mustPresent || state.paletteChanged) return AllRows;
+    Rows rows;
+    auto same = [](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * ScreenWidth;
+        return std::memcmp(state.framebuffer.data() + at, state.shown.data() + at, ScreenWidth) == 0;
+    };
+    int top = 0;
+    while (top < ScreenHeight && same(top)) ++top;
+    if (top < ScreenHeight) {
+        int bottom = ScreenHeight - 1;
+        while (same(bottom)) --bottom;
+        rows.Add(top, bottom);
+    }
+    if (state.pointerChanged) {
+        AddPointerRows(rows, state.shownPointer, state.shownPointerImage);
+        AddPointerRows(rows, state.pointer, state.pointerImage);
+    }
+    return rows;
+}
+
+using Colours = std::array<std::uint32_t, 16>;
+
+Colours PaletteColours() {
+    Colours colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = platform::ToXrgb(state.palette[i]);
+    return colours;
+}
+
+// Screen row y as XRGB8888 pixels with the pointer on top: what platform::ComposeXrgb makes of it.
+void ComposeRow(int y, const Colours& colours, std::uint32_t* out) {
+    const std::uint8_t* framebuffer = state.framebuffer.data();
+    const std::uint8_t* from = framebuffer + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
+    const platform::PointerOverlay& pointer = state.pointer;
+    const int top = pointer.y - state.pointerImage.hotY;
+    if (!pointer.visible || y < top || y > top + 15) return;
+    const int left = pointer.x - state.pointerImage.hotX;
+    for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x) {
+        out[x] = colours[platform::ShownIndex(framebuffer, state.pointerImage, pointer, x, y)];
+    }
+}
+
+// The rows into `pixels`, the whole screen 640 to a line; made when first needed.
+void ComposeIntoPixels(Rows rows, const Colours& colours) {
+    state.pixels.resize(std::size_t{ScreenWidth} * ScreenHeight);
+    for (int y = rows.first; y <= rows.last; ++y)
+        ComposeRow(y, colours, state.pixels.data() + y * ScreenWidth);
+}
+
+// The rows straight into an XRGB8888 surface, each pixel `scale` times across and down.
+void ComposeScaled(SDL_Surface* surface, const Placement& place, Rows rows, const Colours& colours) {
+    const int scale = place.scale;
+    // Only at scale 1 can the picture be larger than the surface (a window below its minimum size).
+    const int firstX = std::max(0, -place.left);
+    const int endX = std::min(ScreenWidth, (surface->w - place.left) / scale);
+    if (firstX >= endX) return;
+    const std::size_t lineBytes = std::size_t(endX - firstX) * scale * sizeof(std::uint32_t);
+    std::array<std::uint32_t, ScreenWidth> line{};
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = rows.first; y <= rows.last; ++y) {
+        ComposeRow(y, colours, line.data());
+        const std::uint32_t* firstCopy = nullptr;
+        for (int copy = 0; copy < scale; ++copy) {
+            const int surfaceY = place.top + y * scale + copy;
+            if (surfaceY < 0 || surfaceY >= surface->h) continue;
+            auto* to = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t{surfaceY} * surface->pitch) +
+                       place.left + firstX * scale;
+            if (firstCopy) {
+                std::memcpy(to, firstCopy, lineBytes);
+            } else if (scale == 1) {
+                std::memcpy(to, line.data() + firstX, lineBytes);
+            } else {
+                std::uint32_t* out = to;
+                for (int x = firstX; x < endX; ++x) out = std::fill_n(out, scale, line[x]);
+            }
+            if (!firstCopy) firstCopy = to;
+        }
+    }
+}
+
+void ShowOnSurface(SDL_Surface* surface, Rows rows, bool whole) {
+    const Colours colours = PaletteColours();
+    const Placement place = PlaceIn(surface->w, surface->h);
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect target{place.left, place.top + rows.first * place.scale, ScreenWidth * place.scale,
+                    rows.Count() * place.scale};
+    if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+        ComposeScaled(surface, place, rows, colours);
+    } else {
+        // Another pixel format: SDL converts while it scales.
+        ComposeIntoPixels(rows, colours);
+        if (!state.pixelSurface) {
+            state.pixelSurface =
+                SDL_CreateRGBSurfaceWithFormatFrom(state.pixels.data(), ScreenWidth, ScreenHeight, 32,
+                                                   ScreenWidth * 4, SDL_PIXELFORMAT_XRGB8888);
+        }
+        SDL_Rect source{0, rows.first, ScreenWidth, rows.Count()};
+        if (state.pixelSurface) SDL_BlitScaled(state.pixelSurface, &source, surface, &target);
+    }
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    SDL_Rect visible{};
+    if (whole) {
+        SDL_UpdateWindowSurface(state.window);
+    } else if (SDL_IntersectRect(&target, &all, &visible)) {
+        SDL_UpdateWindowSurfaceRects(state.window, &visible, 1);
+    }
+}
+
+void ShowWithRenderer(Rows rows) {
+    ComposeIntoPixels(rows, PaletteColours());
+    const SDL_Rect band{0, rows.first, ScreenWidth, rows.Count()};
+    SDL_UpdateTexture(state.texture, &band, state.pixels.data() + rows.first * ScreenWidth,
+                      ScreenWidth * static_cast<int>(sizeof(std::uint32_t)));
     SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
     SDL_RenderClear(state.renderer);
     SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
     SDL_RenderPresent(state.renderer);
-    state.shown = state.framebuffer;
-    state.paletteChanged = state.pointerChanged = state.mustPresent = state.framebufferTouched = false;
-    state.lastPresent = state.lastCompare = Clock::now();
 }
 
-bool FrameDue(Clock::time_point now) {
-    return now - state.lastPresent >= FrameInterval;
-}
-
-// Presents when a frame is due and the picture changed.
-void PresentIfDue() {
+// Shows what changed since the last frame, now.
+void PresentNow() {
     if (!state.window) return;
-    const Clock::time_point now = Clock::now();
-    if (!FrameDue(now)) return;
-    bool changed = state.mustPresent || state.paletteChanged || state.pointerChanged;
-    if (!changed && (state.framebufferTouched || now - state.lastCompare >= UntouchedCompareInterval)) {
-        state.lastCompare = now;
-        state.framebufferTouched = false;
-        changed = std::memcmp(state.framebuffer.data(), state.shown.data(), state.framebuffer.size()) != 0;
+    SDL_Surface* surface = nullptr;
+    if (!state.renderer) {
+        surface = SDL_GetWindowSurface(state.window);
+        if (surface != state.windowSurface || !surface || surface->w != state.windowSurfaceWidth ||
+            surface->h != state.windowSurfaceHeight) {
+            state.mustPresent = true;
+            state.windowSurface = surface;
+            state.windowSurfaceWidth = surface ? surface->w : 0;
+            state.windowSurfaceHeight = surface ? surface->h : 0;
+        }
     }
-    if (changed) PresentNow();
+    const Rows rows = ChangedRows();
+    if (!rows.Empty()) {
+        state.lastPresent = Clock::now();
+        if (!state.renderer && !surface) return;  // no surface this time: again at the next frame
+        if (state.renderer) {
+            ShowWithRenderer(rows);
+        } else {
+            ShowOnSurface(surface, rows, state.mustPresent);
+        }
+        const std::size_t from = static_cast<std::size_t>(rows.first) * ScreenWidth;
+        std::memcpy(state.shown.data() + from, state.framebuffer.data() + from,
+                    static_cast<std::size_t>(rows.Count()) * ScreenWidth);
+        state.mustPresent = false;
+        static bool firstFrame = true;
+        if (firstFrame) TraceMoment("first-frame");
+        firstFrame = false;
+    }
+    state.shownPointer = state.pointer;
+    state.shownPointerImage = state.pointerImage;
+    state.paletteChanged = state.pointerChanged = state.framebufferTouched = false;
+}
+
+// Presents when a frame is due and the picture may have changed.
+void PresentIfDue() {
+    if (FramePending() && Clock::now() - state.lastPresent >= FrameInterval) PresentNow();
+}
+
+// Once the program first asks for input, the first moment its picture is shown whole.
+void TraceMainScreen() {
+    if (!TraceStart || mainScreenTraced || !inputAwaited || FramePending()) return;
+    mainScreenTraced = true;
+    TraceMoment("main-screen");
 }
 
 // ---- sound ----------------------------------------------------------------------------------------
@@ -219,12 +456,7 @@ void IdleAudio() {
 void CloseEverything() {
     if (state.audio != 0) SDL_CloseAudioDevice(state.audio);
     state.audio = 0;
-    if (state.texture) SDL_DestroyTexture(state.texture);
-    if (state.renderer) SDL_DestroyRenderer(state.renderer);
-    if (state.window) SDL_DestroyWindow(state.window);
-    state.texture = nullptr;
-    state.renderer = nullptr;
-    state.window = nullptr;
+    platform::CloseScreen();
     SDL_Quit();
 }
 
@@ -242,6 +474,7 @@ int ButtonIndex(Uint8 sdlButton) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+    ++state.news;
     switch (event.type) {
         case SDL_QUIT:
             // Closing the window ends the program at once.
@@ -259,20 +492,26 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             state.mustPresent = true;
             break;
-        case SDL_MOUSEMOTION:
-            SetHost(event.motion.x, event.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN: {
-            SetHost(event.button.x, event.button.y);
-            const int button = ButtonIndex(event.button.button);
-            if (button < 0) break;
-            state.buttons.Press(button, state.hostX, state.hostY);
+        case SDL_MOUSEMOTION: {
+            int x = event.motion.x;
+            int y = event.motion.y;
+            WindowToScreen(x, y);
+            SetHost(x, y);
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            SetHost(event.button.x, event.button.y);
+            int x = event.button.x;
+            int y = event.button.y;
+            WindowToScreen(x, y);
+            SetHost(x, y);
             const int button = ButtonIndex(event.button.button);
-            if (button >= 0) state.buttons.Release(button);
+            if (button < 0) break;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                state.buttons.Press(button, state.hostX, state.hostY);
+            } else {
+                state.buttons.Release(button);
+            }
             break;
         }
         case SDL_TEXTINPUT:
@@ -302,36 +541,67 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
-void DrainEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-}
-
-// Waits up to `ms` for the first event, then takes every pending one.
-void WaitForEvents(int ms) {
+// Takes every pending event, waiting up to `ms` for the first; true when there was one.
+bool TakeEvents(int ms) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Delay(static_cast<Uint32>(std::max(ms, 0)));
-        return;
+        return false;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(ms, 0))) {
-        HandleEvent(event);
-        DrainEvents();
+    if (!SDL_WaitEventTimeout(&event, std::max(ms, 0))) return false;
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    return true;
+}
+
+void AfterWaking() {
+    PresentIfDue();
+    IdleAudio();
+    TraceMainScreen();
+}
+
+// Sleeps until `deadline` or until events arrive (and takes them), and shows the frames that fall
+// due meanwhile. True when events arrived.
+bool WaitUntil(Clock::time_point deadline) {
+    for (;;) {
+        AfterWaking();
+        const Clock::time_point now = Clock::now();
+        Clock::time_point wake = std::min(deadline, now + LongestSleep);
+        if (FramePending()) wake = std::min(wake, state.lastPresent + FrameInterval);
+        if (state.audio != 0 && state.toneOff >= state.toneOn) {
+            wake = std::min(wake, std::max(state.toneOff + AudioIdleClose, now + AudioIdleClose / 10));
+        }
+        const int ms =
+            wake > now ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count())
+                       : 0;
+        if (TakeEvents(ms)) {
+            AfterWaking();
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
     }
 }
 
-// Waits at most `ms`, but wakes up in time for a frame that is waiting to be shown.
-void WaitAndPresent(int ms) {
-    PresentIfDue();
-    if (state.window) {
-        const auto untilFrame = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    state.lastPresent + FrameInterval - Clock::now())
-                                    .count();
-        if (untilFrame > 0) ms = std::min<int>(ms, static_cast<int>(untilFrame) + 1);
+// A poll for the program's input. It sleeps until input arrives or the moment given to WakeUpAt,
+// unless anything happened since the previous poll began: that poll may have taken events whose
+// news the caller has not acted on yet (a loop that polls the mouse and then the keyboard must not
+// sleep in the second poll on a click taken by the first). Then it only takes what has arrived.
+// A poll whose caller has an answer already (`answerWaiting`: a button down and not yet reported,
+// which is how a held button repeats after the program's own pause) does not sleep, and counts as
+// news itself, so that the rest of the caller's loop goes round once too.
+void PollInput(bool answerWaiting) {
+    inputAwaited = true;
+    state.framebufferTouched = true;  // the program may have drawn through a pointer it kept
+    const bool fresh = answerWaiting || state.news != state.newsAtPollStart;
+    state.newsAtPollStart = state.news;
+    if (answerWaiting) ++state.news;
+    const Clock::time_point now = Clock::now();
+    WaitUntil(fresh ? now : state.wakeUpAt.value_or(Clock::time_point::max()));
+    if (state.wakeUpAt && Clock::now() >= *state.wakeUpAt) {
+        // The moment has come: the caller's loop goes round once more before anyone sleeps.
+        state.wakeUpAt.reset();
+        ++state.news;
     }
-    WaitForEvents(ms);
-    PresentIfDue();
-    IdleAudio();
 }
 
 // ---- window ---------------------------------------------------------------------------------------
@@ -367,48 +637,83 @@ int ChooseScale() {
     platform::Terminate(1, "pelorantis: cannot open the window: " + what + ": " + SdlError());
 }
 
-}  // namespace
+// PELORANTIS_RENDERER: "software" (the window surface, the default) or "accelerated".
+bool WantAccelerated() {
+    const char* text = std::getenv("PELORANTIS_RENDERER");
+    if (!text || std::strcmp(text, "software") == 0) return false;
+    if (std::strcmp(text, "accelerated") == 0) return true;
+    std::fprintf(stderr,
+                 "pelorantis: PELORANTIS_RENDERER=%s is neither software nor accelerated; using software\n",
+                 text);
+    return false;
+}
 
-namespace platform {
-
-void OpenScreen() {
-    if (state.window) return;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
-    }
-    const int scale = ChooseScale();
-    state.window = SDL_CreateWindow("PELORANTIS 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    ScreenWidth * scale, ScreenHeight * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!state.window) FailToOpen("window");
+bool OpenRenderer() {
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!state.renderer) FailToOpen("renderer");
-    // Smaller, the letterboxed picture would be cut down to its middle. Set after the renderer,
-    // which may make the window anew without the limit.
-    SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
+    if (!state.renderer) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Integer scaling, letterboxed; SDL also maps mouse positions back into 640x480.
     SDL_RenderSetLogicalSize(state.renderer, ScreenWidth, ScreenHeight);
     SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       ScreenWidth, ScreenHeight);
-    if (!state.texture) FailToOpen("texture");
+    if (state.texture) return true;
+    SDL_DestroyRenderer(state.renderer);
+    state.renderer = nullptr;
+    return false;
+}
+
+bool OpenSurface() {
+    return SDL_GetWindowSurface(state.window) != nullptr;
+}
+
+}  // namespace
+
+namespace platform {
+
+void OpenScreen() {
+    if (state.window) return;
+    // Without this the window surface would be a texture of a renderer, with a graphics driver behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A program that waits for a click has no reason to keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
+    }
+    TraceMoment("video");
+    const int scale = ChooseScale();
+    state.window = SDL_CreateWindow("PELORANTIS 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    ScreenWidth * scale, ScreenHeight * scale,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!state.window) FailToOpen("window");
+    TraceMoment("window");
+    const bool accelerated = WantAccelerated();
+    if (!(accelerated ? OpenRenderer() || OpenSurface() : OpenSurface() || OpenRenderer()))
+        FailToOpen("renderer");
+    TraceMoment("renderer");
+    // Smaller, the letterboxed picture would be cut down to its middle. Set after the renderer,
+    // which may make the window anew without the limit.
+    SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
     state.framebuffer.fill(0);
     state.palette = StandardPalette;
+    // Shown at the first wait, as every picture is: the first frame then holds what the program drew
+    // first (the title), and showing it falls into the program's first pause.
     state.mustPresent = true;
-    PresentNow();
+    state.lastPresent = {};
 }
 
 void CloseScreen() {
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
+    if (state.pixelSurface) SDL_FreeSurface(state.pixelSurface);
     if (state.window) SDL_DestroyWindow(state.window);
     state.texture = nullptr;
     state.renderer = nullptr;
+    state.pixelSurface = nullptr;
+    state.windowSurface = nullptr;
     state.window = nullptr;
 }
 
@@ -434,9 +739,10 @@ void PresentFrame() {
     for (;;) {
         const auto wait = state.lastPresent + FrameInterval - Clock::now();
         if (wait <= Clock::duration::zero()) break;
-        WaitForEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        TakeEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     }
     PresentNow();
+    state.lastPresent = Clock::now();  // a frame of the fade, even when nothing changed
 }
 
 void SetPointerImage(const std::uint16_t screenMask[16], const std::uint16_t cursorMask[16], int hotX,
@@ -458,7 +764,7 @@ void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
 }
 
 MouseSample PollMouse(bool takeLatch) {
-    WaitAndPresent(PollWaitMs);
+    PollInput(((state.buttons.held | state.buttons.latched) & ~state.buttons.settled) != 0);
     return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
 }
 
@@ -483,27 +789,43 @@ void WarpMouse(int x, int y) {
     if (!state.window) return;
     int windowX = 0;
     int windowY = 0;
-    // Aim at the middle of the logical pixel so that the motion event maps back to it.
-    SDL_RenderLogicalToWindow(state.renderer, float(state.hostX) + 0.5f, float(state.hostY) + 0.5f, &windowX,
-                              &windowY);
+    // Aim at the middle of the screen pixel so that the motion event maps back to it.
+    if (state.renderer) {
+        SDL_RenderLogicalToWindow(state.renderer, float(state.hostX) + 0.5f, float(state.hostY) + 0.5f,
+                                  &windowX, &windowY);
+    } else {
+        const Placement place = WindowPlacement();
+        windowX = place.left + state.hostX * place.scale + place.scale / 2;
+        windowY = place.top + state.hostY * place.scale + place.scale / 2;
+    }
     SDL_WarpMouseInWindow(state.window, windowX, windowY);
 }
 
 void DiscardKeys() {
-    WaitAndPresent(0);
+    WaitUntil(Clock::now());
     state.keys.clear();
 }
 
 bool KeyWaiting() {
-    if (state.keys.empty()) WaitAndPresent(PollWaitMs);
+    if (state.keys.empty()) {
+        PollInput(false);
+    } else {
+        ++state.news;  // an answer without a poll: as PollInput counts it
+    }
     return !state.keys.empty();
 }
 
 int ReadKey() {
-    while (state.keys.empty()) WaitAndPresent(PollWaitMs);
+    while (state.keys.empty()) PollInput(false);
     const int key = state.keys.front();
     state.keys.pop_front();
     return key;
+}
+
+void WakeUpAt(std::uint32_t milliseconds) {
+    // As a difference, so that the count wrapping around after 49 days does no harm.
+    const auto ahead = static_cast<std::int32_t>(milliseconds - Milliseconds());
+    state.wakeUpAt = Clock::now() + std::chrono::milliseconds(std::max(ahead, 0));
 }
 
 std::uint32_t Milliseconds() {
@@ -513,12 +835,9 @@ std::uint32_t Milliseconds() {
 
 void Delay(unsigned milliseconds) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        const auto left = end - Clock::now();
-        if (left <= Clock::duration::zero()) break;
-        WaitAndPresent(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    }
-    PresentIfDue();
+    do {
+        WaitUntil(end);
+    } while (Clock::now() < end);
 }
 
 DateTime Now() {
