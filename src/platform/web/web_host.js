@@ -63,6 +63,7 @@ var WebHost = {
   // ---- input ------------------------------------------------------------------------------------
 
   push: function(kind, a, b, c) {
+    if (WebHost.finished) return;  // nobody reads them any more
     WebHost.events.push([kind, a, b, c]);
     if (WebHost.wake) WebHost.wake();
   },
@@ -239,6 +240,27 @@ var WebHost = {
       removeRunDependency('pelorantis-storage');
     });
     addOnPreMain(WebHost.prepare);
+    addOnPostRun(WebHost.start);
+  },
+
+  // main runs as in the window. Every wait unwinds it, so what it returns comes at the end of a
+  // promise; the exit then runs the program's exit hooks and tells the page.
+  start: function() {
+    try {
+      var status = Module['_main'](0, 0);
+      if (!Asyncify.currData) {
+        exit(status);
+        return;
+      }
+      Asyncify.whenDone().then(exit).catch(WebHost.unlessExit);
+    } catch (e) {
+      WebHost.unlessExit(e);
+    }
+  },
+
+  // The end of the program unwinds its stack by throwing ExitStatus: that is no error.
+  unlessExit: function(e) {
+    if (!(e instanceof ExitStatus)) throw e;
   },
 
   // Files of the template that the working directory lacks are copied into it: on the first visit
@@ -342,13 +364,6 @@ var WebHost = {
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(WebHost.mount);
 Module['onExit'] = WebHost.ended;
-// The end of the program unwinds its stack by throwing ExitStatus, from whichever callback woke it
-// last: that is no error.
-window.addEventListener('error', function(event) {
-  if (event.error instanceof ExitStatus) event.preventDefault();
-});
-window.addEventListener('unhandledrejection', function(event) {
-  if (event.reason instanceof ExitStatus) event.preventDefault();
-});
+
 // What the page (and its tests) may use.
 Module['host'] = WebHost;
