@@ -1,0 +1,347 @@
+// The platform in a browser page: a canvas, the page's mouse and keyboard, Web Audio, the browser's
+// clock (built with emscripten; the browser's side is web_host.js).
+//
+// The program's waits stay blocking: every wait gives the browser its turn through ASYNCIFY
+// (JsWait), and the events the page gathered meanwhile are taken at the next poll. As in the
+// window, frames are presented only when the program polls or waits, at most about 60 a second,
+// and only when something changed.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/button_state.hpp"
+#include "platform/cp437.hpp"
+#include "platform/platform.hpp"
+#include "platform/screen_compose.hpp"
+
+// The bodies only call into WebHost (web_host.js), where the JavaScript lives.
+EM_JS(void, JsOpenCanvas, (), { WebHost.open(); });
+EM_JS(void, JsPresent, (const void* rgba), { WebHost.present(rgba); });
+EM_JS(int, JsTakeEvents, (int* buffer, int capacity), { return WebHost.takeEvents(buffer, capacity); });
+EM_ASYNC_JS(void, JsWait, (int milliseconds), { await WebHost.wait(milliseconds); });
+EM_JS(void, JsPolled, (), { WebHost.polled(); });
+EM_JS(void, JsNow, (int* out), { WebHost.now(out); });
+EM_JS(void, JsSoundOn, (int frequency), { WebHost.soundOn(frequency); });
+EM_JS(void, JsSoundOff, (), { WebHost.soundOff(); });
+
+namespace {
+
+using platform::PaletteEntry;
+using platform::ScreenHeight;
+using platform::ScreenWidth;
+
+constexpr double FrameIntervalMs = 1000.0 / 60;
+constexpr int PollWaitMs = 20;  // how long a poll gives the browser when no event is pending
+// The framebuffer is compared with the picture shown when the program has asked for it since the
+// last comparison, and otherwise now and then, in case it kept the pointer and wrote through it.
+constexpr double UntouchedCompareIntervalMs = 250;
+
+// The event kinds of web_host.js.
+enum EventKind { EventMove = 1, EventPress = 2, EventRelease = 3, EventKey = 4, EventExpose = 5 };
+
+const double StartMs = emscripten_get_now();
+
+struct Backend {
+    std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
+    std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};  // as last presented
+    std::vector<std::uint32_t> xrgb = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
+    std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
+    std::array<PaletteEntry, 16> palette = platform::StandardPalette;
+    bool open = false;
+    bool paletteChanged = true;
+    bool pointerChanged = true;
+    bool mustPresent = true;
+    bool framebufferTouched = true;
+    double lastPresent = -1e9;
+    double lastCompare = -1e9;
+
+    platform::PointerImage pointerImage;
+    platform::PointerOverlay pointer;
+    platform::PointerBox confinement;
+
+    // The page sends no position before the pointer moves over the canvas: start in the middle.
+    int hostX = ScreenWidth / 2;
+    int hostY = ScreenHeight / 2;
+    platform::ButtonState buttons;
+    std::deque<int> keys;
+};
+
+Backend state;
+
+double NowMs() {
+    return emscripten_get_now();
+}
+
+bool SameOverlay(const platform::PointerOverlay& a, const platform::PointerOverlay& b) {
+    return a.visible == b.visible && a.x == b.x && a.y == b.y;
+}
+
+void SetOverlay(const platform::PointerOverlay& overlay) {
+    if (!SameOverlay(state.pointer, overlay) && (state.pointer.visible || overlay.visible)) {
+        state.pointerChanged = true;
+    }
+    state.pointer = overlay;
+}
+
+void SetHost(int x, int y) {
+    state.hostX = std::clamp(x, 0, ScreenWidth - 1);
+    state.hostY = std::clamp(y, 0, ScreenHeight - 1);
+    SetOverlay({state.pointer.visible, platform::ConfineX(state.confinement, state.hostX),
+                platform::ConfineY(state.confinement, state.hostY)});
+}
+
+// ---- presenting ---------------------------------------------------------------------------------
+
+// The canvas takes bytes R, G, B, A in that order.
+std::uint32_t XrgbToRgba(std::uint32_t xrgb) {
+    return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
+}
+
+void PresentNow() {
+    if (!state.open) return;
+    platform::ComposeXrgb(state.framebuffer.data(), state.palette, state.pointerImage, state.pointer,
+                          state.xrgb.data());
+    std::transform(state.xrgb.begin(), state.xrgb.end(), state.rgba.begin(), XrgbToRgba);
+    JsPresent(state.rgba.data());
+    state.shown = state.framebuffer;
+    state.paletteChanged = state.pointerChanged = state.mustPresent = state.framebufferTouched = false;
+    state.lastPresent = state.lastCompare = NowMs();
+}
+
+bool FrameDue(double now) {
+    return now - state.lastPresent >= FrameIntervalMs;
+}
+
+// Presents when a frame is due and the picture changed.
+void PresentIfDue() {
+    if (!state.open) return;
+    const double now = NowMs();
+    if (!FrameDue(now)) return;
+    bool changed = state.mustPresent || state.paletteChanged || state.pointerChanged;
+    if (!changed && (state.framebufferTouched || now - state.lastCompare >= UntouchedCompareIntervalMs)) {
+        state.lastCompare = now;
+        state.framebufferTouched = false;
+        changed = std::memcmp(state.framebuffer.data(), state.shown.data(), state.framebuffer.size()) != 0;
+    }
+    if (changed) PresentNow();
+}
+
+// ---- events -------------------------------------------------------------------------------------
+
+void HandleEvent(const int* event) {
+    switch (event[0]) {
+        case EventMove:
+            SetHost(event[1], event[2]);
+            break;
+        case EventPress:
+            SetHost(event[2], event[3]);
+            if (event[1] >= 0 && event[1] <= 2) state.buttons.Press(event[1], state.hostX, state.hostY);
+            break;
+        case EventRelease:
+            // A release the page saw off the canvas (or when it lost the focus) has no position.
+            if (event[2] >= 0) SetHost(event[2], event[3]);
+            if (event[1] >= 0 && event[1] <= 2) state.buttons.Release(event[1]);
+            break;
+        case EventKey: {
+            const int code = event[1];
+            if (code == 13 || code == 8 || code == 27) {
+                state.keys.push_back(code);
+            } else {
+                const int cp437 = platform::UnicodeToCp437(static_cast<char32_t>(code));
+                if (cp437 >= 32 && cp437 != 127) state.keys.push_back(cp437);
+            }
+            break;
+        }
+        case EventExpose:
+            state.mustPresent = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void TakeEvents() {
+    constexpr int Capacity = 64;
+    std::array<int, Capacity * 4> buffer{};
+    for (;;) {
+        const int count = JsTakeEvents(buffer.data(), Capacity);
+        for (int i = 0; i < count; ++i) HandleEvent(buffer.data() + 4 * i);
+        if (count < Capacity) break;
+    }
+}
+
+// Gives the browser its turn for at most `ms` (less when an event comes), wakes up in time for a
+// frame that is waiting to be shown, and takes the events that came.
+void WaitAndPresent(int ms) {
+    PresentIfDue();
+    if (state.open) {
+        const double untilFrame = state.lastPresent + FrameIntervalMs - NowMs();
+        if (untilFrame > 0) ms = std::min(ms, static_cast<int>(untilFrame) + 1);
+    }
+    JsWait(std::max(ms, 0));
+    TakeEvents();
+    PresentIfDue();
+}
+
+}  // namespace
+
+namespace platform {
+
+void OpenScreen() {
+    if (state.open) return;
+    JsOpenCanvas();
+    state.open = true;
+    state.framebuffer.fill(0);
+    state.palette = StandardPalette;
+    state.mustPresent = true;
+    PresentNow();
+}
+
+// The canvas keeps the last picture; nothing is presented any more.
+void CloseScreen() {
+    state.open = false;
+}
+
+std::uint8_t* Framebuffer() {
+    state.framebufferTouched = true;
+    return state.framebuffer.data();
+}
+
+void SetPaletteEntry(int index, PaletteEntry entry) {
+    if (index < 0 || index > 15) return;
+    auto cap = [](std::uint8_t c) { return static_cast<std::uint8_t>(std::min<int>(c, 63)); };
+    state.palette[index] = {cap(entry.red), cap(entry.green), cap(entry.blue)};
+    state.paletteChanged = true;
+}
+
+PaletteEntry GetPaletteEntry(int index) {
+    if (index < 0 || index > 15) return {};
+    return state.palette[index];
+}
+
+void PresentFrame() {
+    if (!state.open) return;
+    for (;;) {
+        const double wait = state.lastPresent + FrameIntervalMs - NowMs();
+        if (wait <= 0) break;
+        JsWait(static_cast<int>(wait) + 1);
+        TakeEvents();
+    }
+    PresentNow();
+}
+
+void SetPointerImage(const std::uint16_t screenMask[16], const std::uint16_t cursorMask[16], int hotX,
+                     int hotY) {
+    std::copy(screenMask, screenMask + 16, state.pointerImage.screenMask.begin());
+    std::copy(cursorMask, cursorMask + 16, state.pointerImage.cursorMask.begin());
+    state.pointerImage.hotX = hotX;
+    state.pointerImage.hotY = hotY;
+    state.pointerChanged = true;
+}
+
+void SetPointerOverlay(bool visible, int x, int y) {
+    SetOverlay({visible, std::clamp(x, 0, ScreenWidth - 1), std::clamp(y, 0, ScreenHeight - 1)});
+}
+
+void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
+    state.confinement = {std::min(xmin, xmax), std::max(xmin, xmax), std::min(ymin, ymax),
+                         std::max(ymin, ymax)};
+}
+
+MouseSample PollMouse(bool takeLatch) {
+    WaitAndPresent(PollWaitMs);
+    JsPolled();
+    return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
+}
+
+MouseSample PeekMouse() {
+    return {state.hostX, state.hostY, state.buttons.held & ~state.buttons.settled};
+}
+
+void SettleButtons(unsigned mask) {
+    state.buttons.Settle(mask);
+}
+
+void RepeatHeldButtons() {
+    state.buttons.Unsettle();
+}
+
+unsigned TakeButtonPresses(int button, int& x, int& y) {
+    return state.buttons.TakePresses(button, x, y);
+}
+
+// A page cannot move the host's pointer: the drawn pointer goes there until the mouse moves.
+void WarpMouse(int x, int y) {
+    SetHost(x, y);
+}
+
+void DiscardKeys() {
+    WaitAndPresent(0);
+    state.keys.clear();
+}
+
+bool KeyWaiting() {
+    if (state.keys.empty()) {
+        WaitAndPresent(PollWaitMs);
+        JsPolled();
+    }
+    return !state.keys.empty();
+}
+
+int ReadKey() {
+    while (state.keys.empty()) {
+        WaitAndPresent(PollWaitMs);
+        JsPolled();
+    }
+    const int key = state.keys.front();
+    state.keys.pop_front();
+    return key;
+}
+
+std::uint32_t Milliseconds() {
+    return static_cast<std::uint32_t>(NowMs() - StartMs);
+}
+
+void Delay(unsigned milliseconds) {
+    const double end = NowMs() + milliseconds;
+    for (;;) {
+        const double left = end - NowMs();
+        if (left <= 0) break;
+        WaitAndPresent(static_cast<int>(left) + 1);
+    }
+    PresentIfDue();
+}
+
+DateTime Now() {
+    std::array<int, 8> v{};
+    JsNow(v.data());
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+}
+
+void SoundOn(int frequencyHz) {
+    JsSoundOn(frequencyHz);
+}
+
+void SoundOff() {
+    JsSoundOff();
+}
+
+// The message goes to the page (standard error is shown there); the exit runs the program's exit
+// hooks, as in the window, and the page says that the program has ended.
+void Terminate(int exitCode, const std::string& message) {
+    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    state.pointer.visible = false;
+    state.pointerChanged = true;
+    PresentNow();
+    JsSoundOff();
+    std::exit(exitCode);
+}
+
+}  // namespace platform

@@ -1,0 +1,369 @@
+// The browser's side of the web backend (src/platform/web/web_backend.cpp calls into WebHost): the
+// canvas, the page's mouse and keyboard events, the beep, the working directory and its storage.
+//
+// The program runs as it does natively, in the current directory /work, made before main starts
+// from the packaged template (/template). INPUT, OUTPUT and PS are kept in the browser's IndexedDB:
+// they are read back before main starts and written out whenever their files change.
+
+var WebHost = {
+  width: 640,
+  height: 480,
+  canvas: null,
+  context: null,
+  image: null,
+  events: [],  // [kind, a, b, c]; the kinds are those of web_backend.cpp
+  wake: null,  // resolves the wait in progress
+  held: 0,     // buttons the page has seen go down and not up
+  audio: null,
+  tone: null,
+  firstFrameMs: -1,
+  firstWaitMs: -1,
+  frames: 0,
+  pollsSincePresent: 0,
+  finished: false,
+
+  // ---- the canvas -------------------------------------------------------------------------------
+
+  open: function() {
+    if (WebHost.canvas) return;
+    var canvas = Module['canvas'] || document.getElementById('screen');
+    canvas.width = WebHost.width;
+    canvas.height = WebHost.height;
+    WebHost.canvas = canvas;
+    WebHost.context = canvas.getContext('2d', {alpha: false});
+    WebHost.image = WebHost.context.createImageData(WebHost.width, WebHost.height);
+    WebHost.listen(canvas);
+    WebHost.fit();
+    window.addEventListener('resize', WebHost.fit);
+  },
+
+  // The largest whole number of device pixels per screen pixel that fits beside the file panel.
+  fit: function() {
+    var canvas = WebHost.canvas;
+    var ratio = window.devicePixelRatio || 1;
+    var room = Module['screenRoom'] ? Module['screenRoom']() : {
+      width: window.innerWidth,
+      height: window.innerHeight
+    };
+    var scale = Math.floor(Math.min(room.width * ratio / WebHost.width, room.height * ratio / WebHost.height));
+    scale = Math.max(scale, 1);
+    canvas.style.width = (WebHost.width * scale / ratio) + 'px';
+    canvas.style.height = (WebHost.height * scale / ratio) + 'px';
+  },
+
+  present: function(rgba) {
+    if (!WebHost.context) return;
+    WebHost.image.data.set(HEAPU8.subarray(rgba, rgba + WebHost.width * WebHost.height * 4));
+    WebHost.context.putImageData(WebHost.image, 0, 0);
+    if (WebHost.firstFrameMs < 0) WebHost.firstFrameMs = performance.now();
+    WebHost.frames++;
+    WebHost.pollsSincePresent = 0;
+  },
+
+  // ---- input ------------------------------------------------------------------------------------
+
+  push: function(kind, a, b, c) {
+    if (WebHost.finished) return;  // nobody reads them any more
+    WebHost.events.push([kind, a, b, c]);
+    if (WebHost.wake) WebHost.wake();
+  },
+
+  point: function(event) {
+    var box = WebHost.canvas.getBoundingClientRect();
+    return [Math.floor((event.clientX - box.left) * WebHost.width / box.width),
+            Math.floor((event.clientY - box.top) * WebHost.height / box.height)];
+  },
+
+  // The page's buttons 0 left, 1 middle, 2 right as the program counts them (0 left, 1 right, 2 middle).
+  button: function(event) {
+    return [0, 2, 1][event.button];
+  },
+
+  listen: function(canvas) {
+    // Kinds: 1 move (x, y), 2 press (button, x, y), 3 release (button, x, y), 4 key (code point or
+    // control code), 5 the picture must be drawn again.
+    canvas.addEventListener('mousedown', function(event) {
+      var button = WebHost.button(event);
+      event.preventDefault();
+      canvas.focus();
+      WebHost.startAudio();
+      if (button === undefined) return;
+      var p = WebHost.point(event);
+      WebHost.held |= 1 << button;
+      WebHost.push(2, button, p[0], p[1]);
+    });
+    // Releases and moves outside the canvas count while a button is down, as a captured mouse.
+    window.addEventListener('mouseup', function(event) {
+      var button = WebHost.button(event);
+      if (button === undefined || !(WebHost.held & (1 << button))) return;
+      var p = WebHost.point(event);
+      WebHost.held &= ~(1 << button);
+      WebHost.push(3, button, p[0], p[1]);
+    });
+    window.addEventListener('mousemove', function(event) {
+      if (event.target !== canvas && !WebHost.held) return;
+      var p = WebHost.point(event);
+      WebHost.push(1, p[0], p[1], 0);
+    });
+    // A button let go while the page had no focus never sends its mouseup.
+    window.addEventListener('blur', function() {
+      for (var button = 0; button < 3; button++) {
+        if (WebHost.held & (1 << button)) WebHost.push(3, button, -1, -1);
+      }
+      WebHost.held = 0;
+    });
+    canvas.addEventListener('contextmenu', function(event) {
+      event.preventDefault();
+    });
+    window.addEventListener('keydown', WebHost.key);
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'visible') WebHost.push(5, 0, 0, 0);
+      else WebHost.persist(true);
+    });
+    window.addEventListener('pagehide', function() {
+      WebHost.persist(true);
+    });
+  },
+
+  key: function(event) {
+    var target = event.target;
+    if (target && /^(INPUT|TEXTAREA|SELECT|BUTTON|A)$/.test(target.tagName)) return;
+    if (event.metaKey || (event.ctrlKey && !event.altKey)) return;  // the browser's own shortcuts
+    var code = -1;
+    if (event.key === 'Enter') code = 13;
+    else if (event.key === 'Backspace') code = 8;
+    else if (event.key === 'Escape') code = 27;
+    else if (Array.from(event.key).length === 1) code = event.key.codePointAt(0);
+    if (code < 0) return;
+    event.preventDefault();
+    WebHost.startAudio();
+    WebHost.push(4, code, 0, 0);
+  },
+
+  takeEvents: function(buffer, capacity) {
+    var count = Math.min(capacity, WebHost.events.length);
+    for (var i = 0; i < count; i++) {
+      var event = WebHost.events[i];
+      for (var j = 0; j < 4; j++) HEAP32[(buffer >> 2) + i * 4 + j] = event[j] | 0;
+    }
+    WebHost.events.splice(0, count);
+    return count;
+  },
+
+  // Gives the browser the turn for up to `ms`, or until an event arrives.
+  wait: function(ms) {
+    return new Promise(function(resolve) {
+      var timer = 0;
+      var done = function() {
+        clearTimeout(timer);
+        WebHost.wake = null;
+        resolve();
+      };
+      timer = setTimeout(done, WebHost.events.length ? 0 : Math.max(ms, 0));
+      WebHost.wake = done;
+    });
+  },
+
+  // After each poll: what the tests and the page read, and the files kept.
+  polled: function() {
+    if (WebHost.firstWaitMs < 0) WebHost.firstWaitMs = performance.now();
+    WebHost.pollsSincePresent++;
+    WebHost.persist(false);
+  },
+
+  // ---- sound ------------------------------------------------------------------------------------
+
+  // Browsers let a page make sound only after the user has done something on it.
+  startAudio: function() {
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!WebHost.audio && Context) WebHost.audio = new Context();
+      if (WebHost.audio && WebHost.audio.state === 'suspended') WebHost.audio.resume();
+    } catch (e) {
+      WebHost.audio = null;
+    }
+  },
+
+  soundOn: function(frequency) {
+    WebHost.soundOff();
+    var audio = WebHost.audio;
+    if (!audio || audio.state !== 'running' || frequency <= 0) return;
+    var oscillator = audio.createOscillator();
+    var gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = frequency;
+    gain.gain.value = 0.08;
+    oscillator.connect(gain);
+    gain.connect(audio.destination);
+    oscillator.start();
+    WebHost.tone = {oscillator: oscillator, since: performance.now(), at: audio.currentTime};
+  },
+
+  // The tone lasts as long as it was on, however late the audio started on it.
+  soundOff: function() {
+    var tone = WebHost.tone;
+    if (!tone) return;
+    WebHost.tone = null;
+    tone.oscillator.stop(tone.at + (performance.now() - tone.since) / 1000);
+  },
+
+  // ---- the clock --------------------------------------------------------------------------------
+
+  now: function(out) {
+    var d = new Date();
+    var values = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds(),
+                  Math.floor(d.getMilliseconds() / 10), d.getDay()];
+    for (var i = 0; i < values.length; i++) HEAP32[(out >> 2) + i] = values[i];
+  },
+
+  // ---- the working directory and its storage ----------------------------------------------------
+
+  root: '/work',
+  kept: ['INPUT', 'OUTPUT', 'PS'],
+  storage: 'loading',  // loading, saved, saving, unavailable
+  storedSignature: null,
+  shownSignature: null,
+  syncing: false,
+  lastCheck: 0,
+
+  // Before main: the kept directories are mounted and read back from IndexedDB.
+  mount: function() {
+    FS.mkdir(WebHost.root);
+    WebHost.kept.forEach(function(name) {
+      FS.mkdir(WebHost.root + '/' + name);
+      FS.mount(IDBFS, {}, WebHost.root + '/' + name);
+    });
+    addRunDependency('pelorantis-storage');
+    FS.syncfs(true, function(error) {
+      WebHost.storage = error ? 'unavailable' : 'saved';
+      if (error) err('pelorantis: the browser keeps no files here (' + error + '); they last until the page closes');
+      removeRunDependency('pelorantis-storage');
+    });
+    addOnPreMain(WebHost.prepare);
+    addOnPostRun(WebHost.start);
+  },
+
+  // main runs as in the window. Every wait unwinds it, so what it returns comes at the end of a
+  // promise; the exit then runs the program's exit hooks and tells the page.
+  start: function() {
+    try {
+      var status = Module['_main'](0, 0);
+      if (!Asyncify.currData) {
+        exit(status);
+        return;
+      }
+      Asyncify.whenDone().then(exit).catch(WebHost.unlessExit);
+    } catch (e) {
+      WebHost.unlessExit(e);
+    }
+  },
+
+  // The end of the program unwinds its stack by throwing ExitStatus: that is no error.
+  unlessExit: function(e) {
+    if (!(e instanceof ExitStatus)) throw e;
+  },
+
+  // Files of the template that the working directory lacks are copied into it: on the first visit
+  // everything, later only what the user has not replaced (a saved INPUT\pelor.inp stays).
+  prepare: function() {
+    var copy = function(from, to) {
+      FS.readdir(from).forEach(function(name) {
+        if (name === '.' || name === '..' || name.charAt(0) === '.') return;
+        var source = from + '/' + name;
+        var target = to + '/' + name;
+        if (FS.isDir(FS.stat(source).mode)) {
+          if (!FS.analyzePath(target).exists) FS.mkdir(target);
+          copy(source, target);
+        } else if (!FS.analyzePath(target).exists) {
+          FS.writeFile(target, FS.readFile(source));
+        }
+      });
+    };
+    copy('/template', WebHost.root);
+    FS.chdir(WebHost.root);
+    WebHost.persist(true);
+  },
+
+  signature: function() {
+    var parts = [];
+    WebHost.kept.forEach(function(dir) {
+      FS.readdir(WebHost.root + '/' + dir).sort().forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var stat = FS.stat(WebHost.root + '/' + dir + '/' + name);
+        parts.push(dir + '/' + name + ':' + stat.size + ':' + stat.mtime.getTime());
+      });
+    });
+    return parts.join('\n');
+  },
+
+  // Writes the kept directories to IndexedDB when their files have changed; `now` skips the pause
+  // between two looks. Tells the page when the list of files changed.
+  persist: function(now) {
+    var time = performance.now();
+    if (!now && time - WebHost.lastCheck < 250) return;
+    WebHost.lastCheck = time;
+    var signature;
+    try {
+      signature = WebHost.signature();
+    } catch (e) {
+      return;  // not mounted yet, or already torn down
+    }
+    if (signature !== WebHost.shownSignature) {
+      WebHost.shownSignature = signature;
+      if (Module['onFilesChanged']) Module['onFilesChanged']();
+    }
+    if (WebHost.storage === 'unavailable' || WebHost.storage === 'loading' || WebHost.syncing) return;
+    if (signature === WebHost.storedSignature) return;
+    WebHost.syncing = true;
+    WebHost.storage = 'saving';
+    FS.syncfs(false, function(error) {
+      WebHost.syncing = false;
+      if (error) {
+        WebHost.storage = 'unavailable';
+        err('pelorantis: the files could not be kept in the browser (' + error + ')');
+      } else {
+        WebHost.storedSignature = signature;
+        WebHost.storage = 'saved';
+        WebHost.persist(true);  // anything written meanwhile
+      }
+      if (Module['onFilesChanged']) Module['onFilesChanged']();
+    });
+  },
+
+  // For the page: the files of one kept directory, and reading and adding them.
+  list: function(dir) {
+    var path = WebHost.root + '/' + dir;
+    return FS.readdir(path).filter(function(name) {
+      return name.charAt(0) !== '.' && FS.isFile(FS.stat(path + '/' + name).mode);
+    }).sort().map(function(name) {
+      return {name: name, size: FS.stat(path + '/' + name).size};
+    });
+  },
+
+  read: function(dir, name) {
+    return FS.readFile(WebHost.root + '/' + dir + '/' + name);
+  },
+
+  // An uploaded parameter file goes into INPUT under its own name. Returns what is wrong, or ''.
+  upload: function(name, bytes) {
+    if (!/^[^\\/:*?"<>|.][^\\/:*?"<>|]*\.inp$/i.test(name)) return 'not a parameter file name (NAME.inp)';
+    if (bytes.length > 64 * 1024) return 'too large for a parameter file';
+    FS.writeFile(WebHost.root + '/INPUT/' + name, bytes);
+    WebHost.persist(true);
+    return '';
+  },
+
+  ended: function(status) {
+    WebHost.finished = true;
+    WebHost.soundOff();
+    WebHost.persist(true);
+    if (Module['onEnded']) Module['onEnded'](status);
+  }
+};
+
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(WebHost.mount);
+Module['onExit'] = WebHost.ended;
+
+// What the page (and its tests) may use.
+Module['host'] = WebHost;

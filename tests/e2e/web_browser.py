@@ -1,0 +1,328 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven as a user would with Selenium.
+
+Compared with the native program: the start screen, the screen after "execute" with the start
+parameters and after a quick click on V1's Q box equal, pixel for pixel, those of the headless
+backend (web_reference_screens); the report, the reference table and the page written in the
+browser equal the batch tool's byte for byte (the page's time stamp aside). The page's file panel
+lists what the program wrote, its links give the files, an uploaded .inp lands in INPUT, a file saved
+with "save *.inp" is still there after the page is reloaded, and EXIT ends the program, with no error
+on the browser's console.
+
+Usage: web_browser.py --page DIR --batch PROGRAM --reference PROGRAM --workdir DIR --out DIR
+Exits 77 when the browser or Selenium is missing.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+WIDTH, HEIGHT = 640, 480
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("SKIP: Selenium for Python is missing")
+    sys.exit(SKIP)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(profile, size="1920,1200"):
+    options = Options()
+    options.binary_location = shutil.which("chromium")
+    # The machine has no network: nothing may try to reach one.
+    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--window-size=" + size, "--force-device-scale-factor=1",
+                     "--user-data-dir=" + profile):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+class Page:
+    def __init__(self, driver, url):
+        self.driver = driver
+        self.url = url
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def load(self):
+        self.driver.get(self.url)
+        self.wait_quiet(0)
+
+    def frames(self):
+        return self.js("return window.Module && Module.host ? Module.host.frames : 0")
+
+    def wait_for(self, what, condition, timeout=20):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if condition():
+                return
+            time.sleep(0.05)
+        raise Failure("timed out waiting for " + what)
+
+    # Waits until the program has presented a frame after `frames` and then waited for input
+    # through ten polls (about 0.2 s) without drawing anything new.
+    def wait_quiet(self, frames):
+        self.wait_for("the program to draw and wait for input",
+                      lambda: self.js("return window.Module && Module.host && Module.host.frames > "
+                                      "arguments[0] && Module.host.pollsSincePresent >= 10", frames))
+
+    # Canvas pixel (x, y) as page coordinates: the middle of the screen pixel, whatever the scale.
+    def place(self, x, y):
+        box = self.js("var r = Module.canvas.getBoundingClientRect();"
+                      "return [r.left, r.top, r.width / arguments[0]];", WIDTH)
+        return int(box[0] + (x + 0.5) * box[2]), int(box[1] + (y + 0.5) * box[2])
+
+    # A click as the mouse makes it: moved there, pressed, released.
+    def click(self, x, y):
+        frames = self.frames()
+        actions = ActionBuilder(self.driver)
+        actions.pointer_action.move_to_location(*self.place(x, y)).pointer_down().pointer_up()
+        actions.perform()
+        self.wait_quiet(frames)
+
+    # Press and release dispatched together, so that both reach the program between two polls.
+    def quick_click(self, x, y):
+        frames = self.frames()
+        self.js("""
+            var c = Module.canvas, r = c.getBoundingClientRect(), s = r.width / 640;
+            var o = {clientX: r.left + (arguments[0] + 0.5) * s, clientY: r.top + (arguments[1] + 0.5) * s,
+                     button: 0, buttons: 1, bubbles: true, cancelable: true, view: window};
+            c.dispatchEvent(new MouseEvent('mousedown', o));
+            o.buttons = 0;
+            c.dispatchEvent(new MouseEvent('mouseup', o));""", x, y)
+        self.wait_quiet(frames)
+
+    def type(self, text):
+        frames = self.frames()
+        ActionChains(self.driver).send_keys(text).perform()
+        self.wait_quiet(frames)
+
+    def canvas_rgb(self):
+        encoded = self.js("""
+            var d = Module.canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+            var rgb = new Uint8Array(640 * 480 * 3);
+            for (var i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+            var s = '';
+            for (var k = 0; k < rgb.length; k += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(k, k + 0x8000));
+            return btoa(s);""")
+        return base64.b64decode(encoded)
+
+    def save_canvas_png(self, path):
+        data = self.js("return Module.canvas.toDataURL('image/png').split(',')[1]")
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(data))
+
+    def read_file(self, directory, name):
+        encoded = self.js("""
+            var b = Module.host.read(arguments[0], arguments[1]), s = '';
+            for (var k = 0; k < b.length; k += 0x8000) s += String.fromCharCode.apply(null, b.subarray(k, k + 0x8000));
+            return btoa(s);""", directory, name)
+        return base64.b64decode(encoded)
+
+    def listed(self, directory):
+        return self.js("return Array.from(document.querySelectorAll("
+                       "'#files section[data-dir=\"' + arguments[0] + '\"] li[data-name]'))"
+                       ".map(function(li) { return li.dataset.name; });", directory)
+
+    def download(self, directory, name):
+        encoded = self.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1];
+            var li = document.querySelector('#files section[data-dir="' + arguments[0] + '"] li[data-name="' +
+                                            arguments[1] + '"]');
+            if (!li) { done(null); return; }
+            fetch(li.querySelector('a').href).then(function(r) { return r.arrayBuffer(); }).then(function(b) {
+              var u = new Uint8Array(b), s = '';
+              for (var k = 0; k < u.length; k += 0x8000) s += String.fromCharCode.apply(null, u.subarray(k, k + 0x8000));
+              done(btoa(s));
+            });""", directory, name)
+        return None if encoded is None else base64.b64decode(encoded)
+
+    # The files are kept once the last write to IndexedDB covers every change.
+    def wait_kept(self):
+        self.wait_for("the files to be kept in the browser",
+                      lambda: self.js("var h = Module.host; return h.storage === 'saved' && "
+                                      "h.storedSignature === h.signature();"))
+
+
+def compare_screens(page, name, expected, out_dir):
+    got = page.canvas_rgb()
+    page.save_canvas_png(os.path.join(out_dir, "web_" + name + ".png"))
+    check(len(got) == len(expected), "%s: %d bytes of canvas, expected %d" % (name, len(got), len(expected)))
+    wrong = [i // 3 for i in range(0, len(got), 3) if got[i:i + 3] != expected[i:i + 3]]
+    if wrong:
+        first = wrong[0]
+        x, y = first % WIDTH, first // WIDTH
+        raise Failure("%s: %d pixels differ from the native screen, the first at (%d, %d): %s, expected %s "
+                      "(the page's picture is in %s)" %
+                      (name, len(wrong), x, y, got[3 * first:3 * first + 3].hex(),
+                       expected[3 * first:3 * first + 3].hex(), os.path.join(out_dir, "web_" + name + ".png")))
+
+
+def undated(page):
+    return re.sub(rb"\(\d\d:\d\d/\d{1,2}\.\d{1,2}\.\d{4}\)", b"(time stamp)", page)
+
+
+def run(args, tmp):
+    # What the native programs make of the same start.
+    reference = os.path.join(tmp, "reference")
+    shutil.copytree(args.workdir, reference)
+    subprocess.run([args.reference, reference], cwd=reference, check=True, stdout=subprocess.DEVNULL)
+    screens = {}
+    for name in ("start", "run", "cycled"):
+        with open(os.path.join(reference, name + ".rgb"), "rb") as f:
+            screens[name] = f.read()
+    batch = os.path.join(tmp, "batch")
+    shutil.copytree(args.workdir, batch)
+    subprocess.run([args.batch], cwd=batch, check=True, stdout=subprocess.DEVNULL)
+
+    def native(path):
+        with open(os.path.join(batch, path), "rb") as f:
+            return f.read()
+
+    server = serve(args.page)
+    driver = start_browser(os.path.join(tmp, "profile"))
+    try:
+        page = Page(driver, "http://127.0.0.1:%d/index.html" % server.server_address[1])
+        page.load()
+
+        # The canvas is 640x480 and shown at a whole scale, without smoothing.
+        shown = page.js("var c = Module.canvas, r = c.getBoundingClientRect();"
+                        "return [c.width, c.height, r.width, r.height, getComputedStyle(c).imageRendering];")
+        check(shown[:2] == [WIDTH, HEIGHT], "the canvas is %dx%d" % tuple(shown[:2]))
+        scale = shown[2] / WIDTH
+        check(scale >= 2 and scale == int(scale) and shown[3] == HEIGHT * scale,
+              "the canvas is shown at %gx%g, not at a whole scale of 640x480" % (shown[2], shown[3]))
+        check(shown[4] == "pixelated", "the canvas is drawn with image-rendering " + shown[4])
+
+        compare_screens(page, "start", screens["start"], args.out)
+        check(page.listed("INPUT") == ["pelor.inp"], "INPUT lists %s" % page.listed("INPUT"))
+
+        # execute with the start parameters: the screen, and the files, as natively.
+        page.click(60, 460)
+        compare_screens(page, "run", screens["run"], args.out)
+        check(page.read_file("OUTPUT", "pelor.dat") == native("OUTPUT/pelor.dat"),
+              "the report differs from the batch tool's")
+        check(page.read_file("SYSTEM", "table1.dat") == native("SYSTEM/table1.dat"),
+              "the reference table differs from the batch tool's")
+        check(undated(page.read_file("PS", "pelor.ps")) == undated(native("PS/pelor.ps")),
+              "the PostScript page differs from the batch tool's")
+        page.wait_for("the panel to list the run's files",
+                      lambda: "pelor.dat" in page.listed("OUTPUT") and "pelor.ps" in page.listed("PS"))
+        check(page.download("OUTPUT", "pelor.dat") == native("OUTPUT/pelor.dat"),
+              "the panel's link does not give the report")
+
+        # A press and release within one frame on V1's Q box steps Q once, as natively.
+        page.quick_click(37, 272)
+        compare_screens(page, "cycled", screens["cycled"], args.out)
+
+        # An uploaded parameter file lands in INPUT.
+        uploaded = os.path.join(tmp, "upload", "nine.inp")
+        os.makedirs(os.path.dirname(uploaded))
+        nine = (b"T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 2\r\nnumber of vectors NV      [nv<10]: 9\r\n"
+                b"Q P components nv times          :   1  1  2  1  3  1  4  1  1  2  2  2  3  2  4  2  1  3\r\n"
+                b"data output file name            : nine.dat\r\nPostScript output  file          : nine.ps\r\n"
+                b"axial ratio c/a                  :  8.472\r\n")
+        with open(uploaded, "wb") as f:
+            f.write(nine)
+        driver.find_element(By.ID, "upload").send_keys(uploaded)
+        page.wait_for("the upload to be listed", lambda: "nine.inp" in page.listed("INPUT"))
+        check(page.read_file("INPUT", "nine.inp") == nine, "the uploaded file was changed on the way")
+
+        # save *.inp under a typed name (the field takes capitals), then the page is reloaded.
+        page.click(60, 145)
+        page.type("webtest" + Keys.ENTER)
+        page.wait_for("the saved file to be listed", lambda: "WEBTEST.inp" in page.listed("INPUT"))
+        saved = page.read_file("INPUT", "WEBTEST.inp")
+        check(b"Q P components nv times          :   2  1\r\n" in saved and b": WEBTEST.dat\r\n" in saved,
+              "the saved parameter file is not the cycled state: %r" % saved)
+        page.wait_kept()
+        page.load()
+        compare_screens(page, "reloaded", screens["start"], args.out)
+        for directory, name in (("INPUT", "WEBTEST.inp"), ("INPUT", "nine.inp"), ("OUTPUT", "pelor.dat")):
+            check(name in page.listed(directory), "%s\\%s is gone after a reload" % (directory, name))
+        check(page.read_file("INPUT", "WEBTEST.inp") == saved, "WEBTEST.inp changed across the reload")
+        check(page.read_file("OUTPUT", "pelor.dat") == native("OUTPUT/pelor.dat"),
+              "the report changed across the reload")
+
+        # EXIT: the picture fades, the program ends with status 0 and the page says so.
+        actions = ActionBuilder(driver)
+        actions.pointer_action.move_to_location(*page.place(580, 8)).pointer_down().pointer_up()
+        actions.perform()
+        page.wait_for("the program to end", lambda: page.js("return Module.host.finished"))
+        status = page.js("var s = document.getElementById('status'); return [s.textContent, s.className];")
+        check(status == ["The program has ended. Reload the page to start it again.", ""],
+              "after EXIT the page says %r" % status[0])
+        # Nothing went wrong on the way: no error on the browser's console (the program's error
+        # reports go there too).
+        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        check(not errors, "errors on the browser's console: %s" % errors)
+    finally:
+        driver.quit()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--page", "--batch", "--reference", "--workdir", "--out"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
+        print("SKIP: chromium or chromedriver is missing")
+        return SKIP
+    tmp = tempfile.mkdtemp(prefix="pelorantis-web-")
+    try:
+        run(args, tmp)
+    except (Failure, WebDriverException, subprocess.CalledProcessError) as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS: the page in Chromium: start screen, execute (screen, report, table, page), a quick click, "
+          "the file panel, an upload, a saved file kept across a reload, EXIT")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
