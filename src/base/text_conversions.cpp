@@ -1,7 +1,6 @@
 #include "base/text_conversions.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +42,8 @@ struct BinaryValue {
 };
 
 BinaryValue Decompose(double magnitude) {
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);  // the web build's library has no std::bit_cast
     const int biased = static_cast<int>(bits >> 52);
     const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
     if (biased == 0) return {fraction, 1074};  // subnormal

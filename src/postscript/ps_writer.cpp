@@ -1,8 +1,8 @@
 #include "postscript/ps_writer.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/text_conversions.hpp"
@@ -44,7 +44,11 @@ void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, floa
     const int width = whole ? 4 : 6;
     const int decimals = whole ? 0 : 3;
     // Bits, not values: -0 and 0 are written differently.
-    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    const auto bits = [](float value) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);  // the web build's library has no std::bit_cast
+        return word;
+    };
     PsWriter::WrittenPoint& last = psWriter.lastEnd;
     if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
         if (!line.empty()) line += ' ';

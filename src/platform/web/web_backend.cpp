@@ -282,6 +282,9 @@ void WarpMouse(int x, int y) {
     SetHost(x, y);
 }
 
+// A poll here gives the browser at most PollWaitMs, so it is never later than a deadline by more.
+void WakeUpAt(std::uint32_t) {}
+
 void DiscardKeys() {
     WaitAndPresent(0);
     state.keys.clear();
