@@ -1,10 +1,12 @@
 #include "app/batch.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/version.hpp"
 #include "base/dos_path.hpp"
 #include "base/text_file.hpp"
 #include "core/indexing_state.hpp"
@@ -13,6 +15,8 @@
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "report/run_files.hpp"
+#include "results/run_results.hpp"
 #include "ui/graphics.hpp"
 
 namespace app {
@@ -22,27 +26,76 @@ constexpr int RefusedStatus = 2;
 constexpr int PictureFailedStatus = 1;
 
 const char* const Usage =
-    "usage: pelorantis-batch [--png PICTURE.png] [--] [FILE.inp ...]\n"
+    "usage: pelorantis-batch [OPTIONS] [--] [FILE.inp ...]\n"
+    "       pelorantis-batch [OPTIONS] --phase T2..T16 --vector Q,P [--vector Q,P ...] [--name STEM]\n"
     "\n"
     "Runs the indexing for each parameter file, as the \"load *.inp\" and \"execute\" buttons do,\n"
     "without a window. Run it in a working directory that holds INPUT, OUTPUT, PS, SYSTEM and TMP;\n"
     "the files are named inside INPUT (default: pelor.inp). c/a is the standard value of each file's\n"
     "phase. Each run writes the report OUTPUT\\<name>.dat, the PostScript page PS\\<name>.ps and the\n"
     "reference table SYSTEM\\table1.dat, and the names of the files written are printed.\n"
-    "With --png, the screen as the last run left it (the pattern in the drawing area) is written to\n"
-    "PICTURE.png (a host path) after the last run.\n"
     "\n"
-    "Exit status: 0 when every file ran; 2 when a parameter file is refused (the reason is printed)\n"
-    "or the arguments are wrong; 1 when the picture cannot be written; on a file error, the error\n"
-    "report and its code (the system's error number).\n";
+    "Instead of a file, --phase and --vector give a run's values directly: the phase as T2..T16 (or\n"
+    "its number 1..8), each vector as Q,P with Q one of t, 1, 1/t, 1/tt and P 1..255, one to nine\n"
+    "vectors; they are checked as a parameter file's are. The files are named after --name STEM\n"
+    "(default pelor).\n"
+    "\n"
+    "Options:\n"
+    "  --json FILE   the results of every run of the call as JSON (- for standard output)\n"
+    "  --csv FILE    the same, one row per zone-axis candidate (- for standard output)\n"
+    "  --png FILE    the screen as the last run left it (the pattern in the drawing area), as PNG\n"
+    "  --version     the version, and nothing else\n"
+    "  --help        this text\n"
+    "FILE after --json, --csv and --png is a path of this system, not a name inside INPUT.\n"
+    "\n"
+    "Exit status: 0 when every run ran; 2 when a parameter file or the values given are refused (the\n"
+    "reason is printed) or the arguments are wrong; 1 when the picture cannot be written; on a file\n"
+    "error, the error report and its code (the system's error number).\n";
 
-// Without a picture to write, a run needs no screen: compute and write the files.
-void RunWithoutScreen() {
-    core::ResetRun();
-    mainscreen::ComputeAndWriteRun();
+struct Options {
+    std::vector<std::string> names;
+    std::string picture;
+    std::optional<std::string> json;
+    std::optional<std::string> csv;
+    std::optional<std::string> phase;
+    std::vector<core::GivenVector> vectors;
+    std::string stem = "pelor";
+};
+
+struct Results {
+    nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+    std::string csv = results::CsvHeader();
+};
+
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n",
+                 what.c_str());
+    return RefusedStatus;
 }
 
-int RunOne(const std::string& name, bool drawn) {
+// Runs the state's parameters, drawn into the in-memory screen when a picture is asked for, and
+// keeps what the run found.
+void RunState(const std::string& source, bool drawn, bool quiet, Results& results) {
+    const core::RunInput input = core::RunInputFromState();
+    core::RunResult result;
+    if (drawn) {
+        result = mainscreen::ExecuteRun();
+    } else {
+        core::ResetRun();
+        result = mainscreen::ComputeAndWriteRun();
+    }
+    const std::vector<std::string> files =
+        report::RunFileNames(core::state.reportFileName, core::state.psFileName);
+    results.runs.push_back(results::RunJson(source, input, result, files));
+    results.csv += results::CsvRows(source, result);
+    // What was written goes to standard error when standard output carries the results.
+    std::FILE* out = quiet ? stderr : stdout;
+    std::fprintf(out, "%s:\n", source.c_str());
+    for (const std::string& written : files)
+        if (base::FileExists(written)) std::fprintf(out, "  wrote %s\n", written.c_str());
+}
+
+int RunFile(const std::string& name, bool drawn, bool quiet, Results& results) {
     if (const std::string problem = base::FileNameProblem(name); !problem.empty()) {
         std::fprintf(stderr, "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected)\n",
                      base::PrintableName(name).c_str(), problem.c_str());
@@ -54,69 +107,127 @@ int RunOne(const std::string& name, bool drawn) {
         std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.OneLine().c_str());
         return RefusedStatus;
     }
-    if (core::IsValidPhase(core::state.phase))
-        core::state.axialRatio = core::DefaultAxialRatio[core::state.phase];
-    if (drawn) {
-        mainscreen::ExecuteRun();
-    } else {
-        RunWithoutScreen();
-    }
-    std::printf("INPUT\\%s:\n", name.c_str());
-    for (const std::string& written : {"OUTPUT\\" + core::state.reportFileName,
-                                       "PS\\" + core::state.psFileName, std::string("SYSTEM\\table1.dat")})
-        if (base::FileExists(written)) std::printf("  wrote %s\n", written.c_str());
+    RunState("INPUT\\" + name, drawn, quiet, results);
     return 0;
 }
 
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n",
-                 what.c_str());
-    return RefusedStatus;
+int RunValues(const Options& options, bool drawn, bool quiet, Results& results) {
+    core::RunInput input;
+    const core::ParameterProblem problem = core::RunInputFromValues(*options.phase, options.vectors, input);
+    if (problem.Refused()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the values given: %s\n", problem.what.c_str());
+        return RefusedStatus;
+    }
+    for (const std::string& name : {options.stem + ".dat", options.stem + ".ps"})
+        if (const std::string why = base::FileNameProblem(name); !why.empty())
+            return UsageError("--name " + base::PrintableName(options.stem) + ": \"" +
+                              base::PrintableName(name) + "\" " + why);
+    core::state.phase = static_cast<std::int16_t>(input.phase);
+    core::state.vectorCount = static_cast<std::int16_t>(input.vectors.size());
+    for (std::size_t i = 0; i < input.vectors.size(); ++i)
+        core::state.vectors[static_cast<int>(i) + 1] = input.vectors[i];
+    core::state.reportFileName = options.stem + ".dat";
+    core::state.psFileName = options.stem + ".ps";
+    RunState("the values given", drawn, quiet, results);
+    return 0;
+}
+
+// Results to a file of this system (written whole) or to standard output.
+void WriteResults(const std::string& path, const std::string& text) {
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    base::TextFile file;
+    base::CreateTextFile(file, path);
+    base::WriteText(file, text);
+    base::CloseTextFile(file);
+}
+
+// The options, or the exit status of a usage error (or of --help and --version, which end the call).
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
+    bool optionsEnd = false;
+    const auto value = [&](int& i) -> std::optional<std::string> {
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
+        return std::string(argv[++i]);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            options.names.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;  // what follows are names, even when they start with "-"
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("pelorantis-batch %s\n", Version);
+            return 0;
+        } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
+                   arg == "--name" || arg == "--vector") {
+            const std::optional<std::string> given = value(i);
+            if (!given)
+                return UsageError(
+                    arg + (arg == "--phase" || arg == "--vector" ? " needs a value" : " needs a file name"));
+            if (arg == "--png") options.picture = *given;
+            if (arg == "--json") options.json = *given;
+            if (arg == "--csv") options.csv = *given;
+            if (arg == "--phase") options.phase = *given;
+            if (arg == "--name") options.stem = *given;
+            if (arg == "--vector") {
+                const std::size_t comma = given->find(',');
+                if (comma == std::string::npos) return UsageError("--vector takes Q,P, e.g. 1/t,2");
+                options.vectors.push_back({given->substr(0, comma), given->substr(comma + 1)});
+            }
+        } else {
+            return UsageError("unknown option " + base::PrintableName(arg));
+        }
+    }
+    const bool values = options.phase || !options.vectors.empty();
+    if (values && !options.names.empty())
+        return UsageError("give parameter files or --phase and --vector, not both");
+    if (values && !options.phase) return UsageError("--vector needs --phase");
+    if (options.json && options.csv && *options.json == "-" && *options.csv == "-")
+        return UsageError("--json and --csv cannot both go to standard output");
+    return std::nullopt;
 }
 
 }  // namespace
 
 int RunBatch(int argc, char** argv) {
-    std::vector<std::string> names;
-    std::string picture;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options && arg == "--") {
-            options = false;  // what follows are names, even when they start with "-"
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (options && arg == "--png") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return UsageError("--png needs a file name");
-            picture = argv[++i];
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option " + base::PrintableName(arg));
-        } else {
-            names.push_back(arg);
-        }
-    }
-    if (names.empty()) names.push_back("pelor.inp");
+    Options options;
+    if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+    const bool values = options.phase.has_value();
+    if (!values && options.names.empty()) options.names.push_back("pelor.inp");
+    const bool quiet =
+        options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
 
+    Results results;
     try {
         // For a picture, the runs draw their pattern into the in-memory screen as the window would.
-        const bool drawn = !picture.empty();
+        const bool drawn = !options.picture.empty();
         if (drawn) ui::InitGraph();
         core::SetStartValues();
-        for (const std::string& name : names)
-            if (const int status = RunOne(name, drawn); status != 0) return status;
+        if (values) {
+            if (const int status = RunValues(options, drawn, quiet, results); status != 0) return status;
+        }
+        for (const std::string& name : options.names)
+            if (const int status = RunFile(name, drawn, quiet, results); status != 0) return status;
+        if (options.json) WriteResults(*options.json, results.runs.dump(2) + "\n");
+        if (options.csv) WriteResults(*options.csv, results.csv);
     } catch (const platform::Terminated& stop) {
         if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
         return stop.exitCode;
     }
-    if (!picture.empty()) {
+    if (!options.picture.empty()) {
         try {
-            headless::WriteScreenPng(picture, false);
+            headless::WriteScreenPng(options.picture, false);
         } catch (const std::runtime_error& failure) {
             std::fprintf(stderr, "pelorantis-batch: %s\n", failure.what());
             return PictureFailedStatus;
         }
-        std::printf("  wrote %s\n", picture.c_str());
+        std::fprintf(quiet ? stderr : stdout, "  wrote %s\n", options.picture.c_str());
     }
     return 0;
 }

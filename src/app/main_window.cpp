@@ -1,6 +1,20 @@
-// The window program: no arguments, works in the current directory, exit status 0 after EXIT.
-#include "app/program.hpp"
+// The window program: works in the current directory, exit status 0 after EXIT. Its one argument
+// is --version.
+#include <cstdio>
+#include <cstring>
 
-int main() {
+#include "app/program.hpp"
+#include "app/version.hpp"
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("pelorantis %s\n", app::Version);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fputs("pelorantis: takes no arguments but --version; it works in the current directory\n",
+                   stderr);
+        return 2;
+    }
     return app::RunProgram();
 }

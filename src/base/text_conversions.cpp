@@ -1,14 +1,157 @@
 #include "base/text_conversions.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/platform.hpp"
 
 namespace base {
 namespace {
+
+constexpr std::uint64_t PowersOfTen[19] = {1ULL,
+                                           10ULL,
+                                           100ULL,
+                                           1000ULL,
+                                           10000ULL,
+                                           100000ULL,
+                                           1000000ULL,
+                                           10000000ULL,
+                                           100000000ULL,
+                                           1000000000ULL,
+                                           10000000000ULL,
+                                           100000000000ULL,
+                                           1000000000000ULL,
+                                           10000000000000ULL,
+                                           100000000000000ULL,
+                                           1000000000000000ULL,
+                                           10000000000000000ULL,
+                                           100000000000000000ULL,
+                                           1000000000000000000ULL};
+
+// 128-bit products keep the fast path exact (a compiler extension, hence the marker).
+__extension__ typedef unsigned __int128 Wide;
+
+// A finite, positive double as m * 2^-s exactly (m < 2^53; s may be negative for large values).
+struct BinaryValue {
+    std::uint64_t m;
+    int s;
+};
+
+BinaryValue Decompose(double magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((1ULL << 52) - 1);
+    if (biased == 0) return {fraction, 1074};  // subnormal
+    return {fraction | (1ULL << 52), 1075 - biased};
+}
+
+// The common case, |x| < 2^32 with at most five decimals, in integers: |x| * 10^d rounded as
+// FormatFixed describes. False when the value needs the general path.
+//
+// With T = |x| * 10^d = A + t (A whole, 0 <= t < 1), the 18-digit rounding happens at the unit
+// u = 10^-p of T, p = 17 - E - d >= 1 (E: the decimal exponent of |x|). Rounding t half-up to u
+// and the result half-up to 1 rounds up exactly when t >= 1/2 - u/2, because 1/2 is a multiple of u.
+bool ScaledFast(double magnitude, int decimals, std::uint64_t& scaled) {
+    if (decimals > 5 || !(magnitude < 4294967296.0)) return false;
+    // Below a quarter of the last decimal: rounding to 18 digits cannot lift it to the half.
+    // Rounding the product is monotonic, so a product below 0.25 means the exact one is too.
+    if (magnitude * static_cast<double>(PowersOfTen[decimals]) < 0.25) {
+        scaled = 0;
+        return true;
+    }
+    // Below 2^32 the value has fraction bits: s > 20. 2^s times 10^p must stay within 128 bits
+    // (p <= 18 here).
+    const BinaryValue v = Decompose(magnitude);
+    if (v.s > 67) return false;
+    const Wide one = Wide{1} << v.s;
+    const Wide product = Wide{v.m} * PowersOfTen[decimals];
+    const auto whole = static_cast<std::uint64_t>(product >> v.s);
+    const Wide rest = product & (one - 1);
+
+    bool up = 2 * rest >= one;
+    if (!up) {
+        const Wide gap = one - 2 * rest;  // 2^s * (1 - 2t)
+        // The 18-digit rounding can only lift t to the half from within u/2 of it, and u <= 10^-3:
+        // farther away (1 - 2t > 2^-9) the decimal exponent is not needed.
+        if (gap <= one >> 9) {
+            int exponent = 0;  // floor(log10 |x|)
+            const std::uint64_t integer = v.s >= 64 ? 0 : v.m >> v.s;
+            if (integer > 0) {
+                while (integer >= PowersOfTen[exponent + 1]) ++exponent;
+            } else {
+                // |x| >= 0.25 * 10^-d, so 10^-(d + 1) <= |x| and the search ends by then.
+                exponent = -1;
+                while (Wide{v.m} * PowersOfTen[-exponent] < one) --exponent;
+            }
+            const int p = 17 - exponent - decimals;
+            up = gap * PowersOfTen[p] <= one;
+        }
+    }
+    scaled = whole + (up ? 1 : 0);
+    return true;
+}
+
+// A whole number held as base-10^9 limbs, least significant first: enough for the exact decimal
+// expansion of any double.
+struct BigDecimal {
+    std::vector<std::uint32_t> limbs;
+
+    void MultiplyBy(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint64_t t = static_cast<std::uint64_t>(limb) * factor + carry;
+            limb = static_cast<std::uint32_t>(t % 1000000000U);
+            carry = t / 1000000000U;
+        }
+        while (carry > 0) {
+            limbs.push_back(static_cast<std::uint32_t>(carry % 1000000000U));
+            carry /= 1000000000U;
+        }
+    }
+
+    std::string Digits() const {
+        std::string text = std::to_string(limbs.back());
+        char block[16];
+        for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it) {
+            std::snprintf(block, sizeof block, "%09u", static_cast<unsigned>(*it));
+            text += block;
+        }
+        return text;
+    }
+};
+
+// The exact decimal expansion of a finite positive double: value = digits * 10^exponent10.
+std::string ExactDigits(double magnitude, int& exponent10) {
+    BinaryValue v = Decompose(magnitude);
+    while ((v.m & 1) == 0) {
+        v.m >>= 1;
+        --v.s;
+    }
+    BigDecimal n;
+    n.limbs = {static_cast<std::uint32_t>(v.m % 1000000000U),
+               static_cast<std::uint32_t>(v.m / 1000000000U % 1000000000U),
+               static_cast<std::uint32_t>(v.m / 1000000000000000000ULL)};
+    while (n.limbs.size() > 1 && n.limbs.back() == 0) n.limbs.pop_back();
+    exponent10 = 0;
+    if (v.s < 0) {
+        // m * 2^k, 2^29 at a time.
+        for (int k = -v.s; k > 0; k -= 29) n.MultiplyBy(1U << std::min(k, 29));
+    } else {
+        // m / 2^s = m * 5^s / 10^s, 5^13 at a time.
+        for (int k = v.s; k > 0; k -= 13) {
+            std::uint32_t factor = 1;
+            for (int i = 0; i < std::min(k, 13); ++i) factor *= 5;
+            n.MultiplyBy(factor);
+        }
+        exponent10 = -v.s;
+    }
+    return n.Digits();
+}
 
 // Adds one to the decimal digit string, in place; returns true when it grew by a digit ("99" -> "100").
 bool IncrementDigits(std::string& digits) {
@@ -23,29 +166,16 @@ bool IncrementDigits(std::string& digits) {
     return true;
 }
 
-std::string PadLeft(std::string text, int width) {
-    if (width > 0 && text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), ' ');
-    return text;
-}
-
-// |value| * 10^decimals rounded as described for FormatFixed, as a digit string without leading zeros
-// ("0" for zero).
-std::string ScaledDigits(double magnitude, int decimals) {
+// The general case: |value| * 10^decimals rounded as FormatFixed describes, from the exact decimal
+// expansion, as a digit string without leading zeros ("0" for zero).
+std::string ScaledDigitsExact(double magnitude, int decimals) {
     if (magnitude == 0.0 || !std::isfinite(magnitude)) return "0";
-    // 41 significant digits hold the exact expansion far enough to round correctly at digit 18.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.40e", magnitude);
-    std::string digits;
-    int exponent = 0;
-    for (const char* p = buffer; *p; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            digits.push_back(*p);
-        } else if (*p == 'e') {
-            exponent = std::atoi(p + 1);
-            break;
-        }
-    }
-    // Round half-up to 18 significant digits: value = digits * 10^(exponent - 17).
+    int exponent10 = 0;
+    std::string digits = ExactDigits(magnitude, exponent10);
+    // value = d.ddd... * 10^exponent
+    int exponent = exponent10 + static_cast<int>(digits.size()) - 1;
+    if (digits.size() < 19) digits.resize(19, '0');
+    // Round half-up to 18 significant digits: only the first dropped digit decides.
     const bool roundUp = digits[18] >= '5';
     digits.resize(18);
     if (roundUp && IncrementDigits(digits)) {
@@ -65,22 +195,110 @@ std::string ScaledDigits(double magnitude, int decimals) {
     return nonZero == std::string::npos ? "0" : kept.substr(nonZero);
 }
 
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes n with the point before its last `decimals` digits (a zero before the point at least),
+// ending at `end`; returns the first character. Instantiated for 32 bits, which most values fit.
+template <typename Unsigned>
+char* WriteScaled(char* end, Unsigned n, int decimals) {
+    char* p = end;
+    int count = decimals;
+    for (; count >= 2; count -= 2) {
+        const Unsigned rest = n / 100;
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
+        n = rest;
+    }
+    if (count == 1) {
+        const Unsigned rest = n / 10;
+        *--p = static_cast<char>('0' + (n - rest * 10));
+        n = rest;
+    }
+    if (decimals > 0) *--p = '.';
+    while (n >= 100) {
+        const Unsigned rest = n / 100;
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
+        n = rest;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n), 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    return p;
+}
+
+// Appends the padding and then `text`, as one piece.
+void AppendPadded(std::string& out, const char* text, std::size_t length, int width) {
+    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(width - length, ' ');
+    out.append(text, length);
+}
+
 }  // namespace
 
-std::string FormatFixed(double value, int width, int decimals) {
+void AppendFixed(std::string& out, double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
-    std::string digits = ScaledDigits(std::fabs(value), decimals);
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    std::uint64_t scaled = 0;
+    if (!std::isfinite(magnitude) || ScaledFast(magnitude, decimals, scaled)) {
+        // At most 15 digits, five decimals, the point and the sign; the rest holds the padding of
+        // every width the program uses, so that the text goes out in one piece.
+        char buffer[64];
+        char* const end = buffer + sizeof buffer;
+        char* p = scaled <= 0xFFFFFFFFU ? WriteScaled(end, static_cast<std::uint32_t>(scaled), decimals)
+                                        : WriteScaled(end, scaled, decimals);
+        if (negative) *--p = '-';
+        const long padding = width - (end - p);
+        if (padding > 0 && padding <= p - buffer) {
+            p -= padding;
+            std::memset(p, ' ', static_cast<std::size_t>(padding));
+        } else if (padding > 0) {
+            out.append(static_cast<std::size_t>(padding), ' ');
+        }
+        out.append(p, static_cast<std::size_t>(end - p));
+        return;
+    }
+    std::string digits = ScaledDigitsExact(magnitude, decimals);
     if (decimals > 0) {
         if (digits.size() <= static_cast<std::size_t>(decimals))
             digits.insert(0, decimals + 1 - digits.size(), '0');
         digits.insert(digits.size() - decimals, 1, '.');
     }
-    if (std::signbit(value)) digits.insert(0, 1, '-');
-    return PadLeft(std::move(digits), width);
+    if (negative) digits.insert(0, 1, '-');
+    AppendPadded(out, digits.data(), digits.size(), width);
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+    std::string text;
+    AppendFixed(text, value, width, decimals);
+    return text;
 }
 
 std::string FormatInt(long value, int width) {
-    return PadLeft(std::to_string(value), width);
+    // Digits and padding into one buffer, one string built from it: the report has many of these.
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long n = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (value < 0) *--p = '-';
+    const auto length = static_cast<std::size_t>(end - p);
+    std::string text;
+    if (width > 0 && length < static_cast<std::size_t>(width)) {
+        text.reserve(static_cast<std::size_t>(width));
+        text.assign(static_cast<std::size_t>(width) - length, ' ');
+    }
+    text.append(p, length);
+    return text;
 }
 
 std::string IntToText(long n) {

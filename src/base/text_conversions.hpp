@@ -11,6 +11,8 @@ namespace base {
 // "-" when negative (also when it rounds to zero) and right-aligned in `width` characters; a longer
 // result is never cut.
 std::string FormatFixed(double value, int width, int decimals);
+// The same, appended to `out`: lines of many numbers are built in one string.
+void AppendFixed(std::string& out, double value, int width, int decimals);
 // A whole number right-aligned in `width` characters (0: no padding), never cut.
 std::string FormatInt(long value, int width);
 

@@ -161,6 +161,7 @@ std::string FileProblem::Text() const {
 void CreateTextFile(TextFile& file, std::string_view dosName) {
     const FileProblem problem = CreateWholeFile(file, dosName);
     file.keepsProblems = false;
+    file.durable = false;
     if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
 }
 void AppendTextFile(TextFile& file, std::string_view dosName) {
@@ -314,7 +315,8 @@ FileProblem FinishWholeFile(TextFile& file) {
     if (file.handle) {
         errno = 0;
         int error = 0;
-        if (std::ferror(file.handle) || std::fflush(file.handle) != 0 || ::fsync(::fileno(file.handle)) != 0)
+        if (std::ferror(file.handle) || std::fflush(file.handle) != 0 ||
+            (file.durable && ::fsync(::fileno(file.handle)) != 0))
             error = errno > 0 ? errno : EIO;
         errno = 0;
         if (std::fclose(file.handle) != 0 && error == 0) error = errno > 0 ? errno : EIO;

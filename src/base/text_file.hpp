@@ -36,6 +36,10 @@ struct TextFile {
     bool keepsProblems = false;
     FileProblem problem;
     std::string temporary;  // written whole: the host path of the file that replaces `name`
+    // Synced to the disk before it replaces the old file. The files the user names are; a run's
+    // files and the screen copies, which the program makes again, are not: a sync costs
+    // milliseconds, and a failed write is still found when the file is closed.
+    bool durable = true;
 };
 
 // Written whole: a new temporary file beside the target, renamed over it by CloseTextFile, so a

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/plot_space.hpp"
 
@@ -238,6 +240,98 @@ TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarr
     return arc;
 }
 
+namespace {
+
+// One step of the walk round the circle: its pixel and its page point.
+struct WalkPoint {
+    int x;
+    int y;
+    PlotPoint page;
+};
+
+WalkPoint StepPoint(float xc, float yc, float r, long long k, long long stepsPerDegree) {
+    const double a = static_cast<double>(k) * base::DegreeFactor / static_cast<double>(stepsPerDegree);
+    const double px = xc + r * std::sin(a);
+    const double py = yc + r * std::cos(a);
+    return {base::Pixel(px), base::Pixel(py), {px - PlotOriginX, PlotOriginY - py}};
+}
+
+struct AngleRange {
+    double low;
+    double high;
+};
+
+struct StepRange {
+    long long first;
+    long long last;
+};
+
+// The angles in [0, 2pi] whose cosine lies in [low, high] (none when the interval misses [-1, 1]).
+int AnglesOfCosine(double low, double high, AngleRange* out) {
+    if (!(low <= 1.0 && high >= -1.0)) return 0;
+    const double from = std::acos(std::min(high, 1.0));
+    const double to = std::acos(std::max(low, -1.0));
+    out[0] = {from, to};
+    out[1] = {2.0 * std::numbers::pi - to, 2.0 * std::numbers::pi - from};
+    return 2;
+}
+
+// The angles in [0, 2pi] whose sine lies in [low, high].
+int AnglesOfSine(double low, double high, AngleRange* out) {
+    if (!(low <= 1.0 && high >= -1.0)) return 0;
+    const double from = std::asin(std::max(low, -1.0));  // in [-pi/2, pi/2]
+    const double to = std::asin(std::min(high, 1.0));
+    int n = 0;
+    // Rising through zero: [from, to], with its part below zero taken once round.
+    if (from < 0.0) out[n++] = {from + 2.0 * std::numbers::pi, std::min(to, 0.0) + 2.0 * std::numbers::pi};
+    if (to >= 0.0) out[n++] = {std::max(from, 0.0), to};
+    // Falling through pi.
+    out[n++] = {std::numbers::pi - to, std::numbers::pi - from};
+    return n;
+}
+
+// The step numbers whose points can fall inside the window, as ascending, disjoint ranges. The
+// bounds are widened by a pixel and by two steps, far more than rounding can move a point; every
+// step in a range is still tested as the full walk tests it. False when the circle is one the
+// bounds cannot be computed for; then the caller walks every step.
+bool CandidateSteps(float xc, float yc, float r, int top, int bottom, int left, int right,
+                    long long stepsPerDegree, long long lastStep, std::vector<StepRange>& ranges) {
+    const double radius = r;
+    if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(xc) || !std::isfinite(yc)) return false;
+    AngleRange byY[2];
+    AngleRange byX[3];
+    const int nY = AnglesOfCosine((top - 1.0 - yc) / radius, (bottom + 1.0 - yc) / radius, byY);
+    const int nX = AnglesOfSine((left - 1.0 - xc) / radius, (right + 1.0 - xc) / radius, byX);
+    const double stepsPerRadian = static_cast<double>(stepsPerDegree) / base::DegreeFactor;
+    for (int i = 0; i < nY; ++i) {
+        for (int j = 0; j < nX; ++j) {
+            const double low = std::max(byY[i].low, byX[j].low);
+            const double high = std::min(byY[i].high, byX[j].high);
+            if (!(low <= high)) continue;
+            const double first = std::floor(low * stepsPerRadian) - 2.0;
+            const double last = std::ceil(high * stepsPerRadian) + 2.0;
+            if (!(first <= last)) return false;
+            if (last < 1.0 || first > static_cast<double>(lastStep)) continue;
+            ranges.push_back({static_cast<long long>(std::max(first, 1.0)),
+                              static_cast<long long>(std::min(last, static_cast<double>(lastStep)))});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const StepRange& a, const StepRange& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (const StepRange& range : ranges) {
+        if (kept > 0 && range.first <= ranges[kept - 1].last + 1) {
+            ranges[kept - 1].last = std::max(ranges[kept - 1].last, range.last);
+        } else {
+            ranges[kept++] = range;
+        }
+    }
+    ranges.resize(kept);
+    return true;
+}
+
+}  // namespace
+
 std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2) {
     // Steps per degree grow with the fourth root of the radius; three distinct pixels never give
     // fewer than one.
@@ -249,20 +343,27 @@ std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, i
     const int left = std::min(x1, x2) - 5;
     const int right = std::max(x1, x2) + 5;
 
+    // Most of the circle lies outside the window: only the steps that can fall inside it are
+    // computed, each with the point of the step before as the segment's start.
+    std::vector<StepRange> ranges;
+    if (!CandidateSteps(xc, yc, r, top, bottom, left, right, stepsPerDegree, lastStep, ranges))
+        ranges.assign(1, {1, lastStep});
+
     std::vector<TraceSegment> segments;
-    TraceSegment pen{x1, y1, x1, y1, PlotPointOfPixel(x1, y1), PlotPointOfPixel(x1, y1)};
-    for (long long k = 1; k <= lastStep; ++k) {
-        const double a = static_cast<double>(k) * base::DegreeFactor / static_cast<double>(stepsPerDegree);
-        const double px = xc + r * std::sin(a);
-        const double py = yc + r * std::cos(a);
-        const int x = base::Pixel(px);
-        const int y = base::Pixel(py);
-        const PlotPoint page{px - PlotOriginX, PlotOriginY - py};
-        if (top < y && y < bottom && left < x && x < right)
-            segments.push_back({pen.x2, pen.y2, x, y, pen.to, page});
-        pen.x2 = x;
-        pen.y2 = y;
-        pen.to = page;
+    long long candidates = 0;
+    for (const StepRange& range : ranges) candidates += range.last - range.first + 1;
+    // Most candidates are drawn; an upper bound that is far off (a window round most of a huge
+    // circle) is not worth reserving.
+    if (candidates <= 4096) segments.reserve(static_cast<std::size_t>(candidates));
+    for (const StepRange& range : ranges) {
+        WalkPoint pen = range.first == 1 ? WalkPoint{x1, y1, PlotPointOfPixel(x1, y1)}
+                                         : StepPoint(xc, yc, r, range.first - 1, stepsPerDegree);
+        for (long long k = range.first; k <= range.last; ++k) {
+            const WalkPoint point = StepPoint(xc, yc, r, k, stepsPerDegree);
+            if (top < point.y && point.y < bottom && left < point.x && point.x < right)
+                segments.push_back({pen.x, pen.y, point.x, point.y, pen.page, point.page});
+            pen = point;
+        }
     }
     return segments;
 }

@@ -163,4 +163,53 @@ ParameterProblem WriteParameterFile(const std::string& typedName) {
     return {};
 }
 
+int PhaseNumberOf(const std::string& name) {
+    for (int phase = 1; phase <= 8; ++phase) {
+        const std::string known = PhaseNames[phase];
+        if (name.size() == known.size() && (name[0] == 'T' || name[0] == 't') &&
+            name.substr(1) == known.substr(1))
+            return phase;
+    }
+    return 0;
+}
+
+int QNumberOf(const std::string& symbol) {
+    for (int q = 1; q <= 4; ++q)
+        if (symbol == QLabelTable[q]) return q;
+    return 0;
+}
+
+ParameterProblem RunInputFromValues(const std::string& phaseText, const std::vector<GivenVector>& vectors,
+                                    RunInput& input) {
+    ParameterProblem problem{"the values given", 0, {}};
+    const auto refuse = [&problem](std::string what) {
+        problem.what = std::move(what);
+        return problem;
+    };
+    const auto inRange = [](const char* name, long value, long low, long high) {
+        return std::string(name) + " " + std::to_string(value) + " is not in " + std::to_string(low) + ".." +
+               std::to_string(high);
+    };
+    int phase = PhaseNumberOf(phaseText);
+    if (phase == 0) {
+        const std::optional<long> number = phaseText.empty() ? std::nullopt : ParseWholeNumber(phaseText);
+        if (!number) return refuse("phase is neither T2..T16 nor a whole number: \"" + phaseText + "\"");
+        if (*number < 1 || *number > 8) return refuse(inRange("phase", *number, 1, 8));
+        phase = static_cast<int>(*number);
+    }
+    const long count = static_cast<long>(vectors.size());
+    if (count < 1 || count > MaxVectors) return refuse(inRange("number of vectors", count, 1, MaxVectors));
+    RunInput checked{phase, DefaultAxialRatio[phase], {}};
+    for (const GivenVector& v : vectors) {
+        const int q = QNumberOf(v.q);
+        if (q == 0) return refuse("q \"" + v.q + "\" is not one of t, 1, 1/t, 1/tt");
+        const std::optional<long> p = v.p.empty() ? std::nullopt : ParseWholeNumber(v.p);
+        if (!p) return refuse("p is not a whole number: \"" + v.p + "\"");
+        if (*p < 1 || *p > 255) return refuse(inRange("p", *p, 1, 255));
+        checked.vectors.push_back({static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(*p)});
+    }
+    input = checked;
+    return {};
+}
+
 }  // namespace core

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/run_result.hpp"
 
 namespace core {
 
@@ -30,5 +33,20 @@ ParameterProblem LoadParameters();
 // not a plain file name is refused and nothing is written; a file that cannot be written is refused
 // with the system's reason, an old file of that name stays as it was and the state is unchanged.
 ParameterProblem WriteParameterFile(const std::string& typedName);
+
+// A run's values given without a file (the batch tool's options, the Python module), checked as a
+// parameter file's are, with the same reasons: the phase as its name (T2..T16) or its number 1..8,
+// each vector as Q (its symbol t, 1, 1/t, 1/tt) and P (1..255), one to nine vectors. c/a is the
+// phase's standard value, as in every run.
+struct GivenVector {
+    std::string q;
+    std::string p;
+};
+ParameterProblem RunInputFromValues(const std::string& phase, const std::vector<GivenVector>& vectors,
+                                    RunInput& input);
+// The number 1..8 of a phase name T2..T16 (any letter case), or 0.
+int PhaseNumberOf(const std::string& name);
+// The number 1..4 of a Q symbol t, 1, 1/t, 1/tt, or 0.
+int QNumberOf(const std::string& symbol);
 
 }  // namespace core

@@ -32,7 +32,7 @@ core::RunResult ComputeAndWriteRun() {
     return result;
 }
 
-void ExecuteRun() {
+core::RunResult ExecuteRun() {
     core::ResetRun();
     RedrawVectorGrid();
     RedrawParameterPanel();
@@ -43,6 +43,7 @@ void ExecuteRun() {
     DrawRunPattern(result);
     core::StoreForReadout(result);
     ui::Beep();
+    return result;
 }
 
 }  // namespace mainscreen

@@ -8,8 +8,8 @@ namespace mainscreen {
 
 // The grid and panel redrawn for the vectors as they stand, the run computed from the state, its
 // page, report and reference table written, the drawing area cleared and the pattern drawn, and
-// the result stored for the readout; a beep ends it.
-void ExecuteRun();
+// the result stored for the readout; a beep ends it. The result comes back for those who want it.
+core::RunResult ExecuteRun();
 
 // The run of the state's parameters computed and its page, report and reference table written;
 // the state keeps c/a as the run used it.

@@ -1,6 +1,8 @@
 #include "postscript/ps_writer.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "base/text_conversions.hpp"
@@ -16,25 +18,49 @@ std::string Coord(float value) {
     return base::FormatFixed(value, 6, 3);
 }
 
-std::string Joined(std::initializer_list<std::string> parts) {
-    std::string line;
-    for (const std::string& part : parts) {
-        if (!line.empty()) line += ' ';
-        line += part;
-    }
-    return line;
-}
-
 bool IsWhole(float value) {
     return value == std::trunc(value);
 }
 
+// The writer's line buffer, emptied for the next line; it keeps its capacity.
+std::string& NewLine() {
+    psWriter.line.clear();
+    return psWriter.line;
+}
+
+// Numbers appended to a line being built, each after a blank unless the line is empty.
+void AppendNumber(std::string& line, double value, int width, int decimals) {
+    if (!line.empty()) line += ' ';
+    base::AppendFixed(line, value, width, decimals);
+}
+
+void AppendCoord(std::string& line, float value) {
+    AppendNumber(line, value, 6, 3);
+}
+
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
-std::string LineCoordinates(float x1, float y1, float x2, float y2) {
-    if (IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2))
-        return Joined({base::FormatFixed(x1, 4, 0), base::FormatFixed(y1, 4, 0), base::FormatFixed(x2, 4, 0),
-                       base::FormatFixed(y2, 4, 0)});
-    return Joined({Coord(x1), Coord(y1), Coord(x2), Coord(y2)});
+void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, float y2) {
+    const bool whole = IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2);
+    const int width = whole ? 4 : 6;
+    const int decimals = whole ? 0 : 3;
+    // Bits, not values: -0 and 0 are written differently.
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    PsWriter::WrittenPoint& last = psWriter.lastEnd;
+    if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
+        if (!line.empty()) line += ' ';
+        line += last.text;
+    } else {
+        AppendNumber(line, x1, width, decimals);
+        AppendNumber(line, y1, width, decimals);
+    }
+    const std::size_t end = line.size();
+    AppendNumber(line, x2, width, decimals);
+    AppendNumber(line, y2, width, decimals);
+    last.xBits = bits(x2);
+    last.yBits = bits(y2);
+    last.whole = whole;
+    last.valid = true;
+    last.text.assign(line, end + 1);  // without the blank before it
 }
 
 void WriteLines(std::initializer_list<const char*> lines) {
@@ -192,11 +218,17 @@ void PsGRestore() {
 
 void PsSetGray(float gray) {
     if (gray > 1.0f) return;
-    PsWriteLine(base::FormatFixed(gray, 4, 2) + " setgray");
+    std::string& line = NewLine();
+    AppendNumber(line, gray, 4, 2);
+    line += " setgray";
+    PsWriteLine(line);
 }
 
 void PsSetLineWidth(float width) {
-    PsWriteLine(base::FormatFixed(width, 4, 2) + " setlinewidth ");
+    std::string& line = NewLine();
+    AppendNumber(line, width, 4, 2);
+    line += " setlinewidth ";
+    PsWriteLine(line);
 }
 
 void PsTranslate(float dx, float dy) {
@@ -249,16 +281,26 @@ void PsShadowText(float x, float y, float dx, float dy, float gray, std::string_
 }
 
 void PsFDisc(float x, float y, float radius, float gray) {
-    PsWriteLine(Joined({Coord(x), Coord(y), Coord(radius), Coord(gray)}) + " fdisc");
+    std::string& line = NewLine();
+    for (const float value : {x, y, radius, gray}) AppendCoord(line, value);
+    line += " fdisc";
+    PsWriteLine(line);
 }
 
 void PsDoLine(float x1, float y1, float x2, float y2, float width, float gray) {
-    PsWriteLine(LineCoordinates(x1, y1, x2, y2) + ' ' + base::FormatFixed(width, 3, 1) + ' ' +
-                base::FormatFixed(gray, 5, 3) + "  doline");
+    std::string& line = NewLine();
+    AppendLineCoordinates(line, x1, y1, x2, y2);
+    AppendNumber(line, width, 3, 1);
+    AppendNumber(line, gray, 5, 3);
+    line += "  doline";
+    PsWriteLine(line);
 }
 
 void PsSegment(float x1, float y1, float x2, float y2) {
-    PsWriteLine(LineCoordinates(x1, y1, x2, y2) + "  sg");
+    std::string& line = NewLine();
+    AppendLineCoordinates(line, x1, y1, x2, y2);
+    line += "  sg";
+    PsWriteLine(line);
 }
 
 void PsArc(float x, float y, float radius, float angle1, float angle2, float dx, float dy, float gray,
@@ -282,9 +324,13 @@ void PsArc(float x, float y, float radius, float angle1, float angle2, float dx,
     }
     const double centreX = static_cast<double>(x) + dx;
     const double centreY = static_cast<double>(y) + dy;
-    PsWriteLine(Joined({base::FormatFixed(centreX, 6, 3), base::FormatFixed(centreY, 6, 3), Coord(radius),
-                        Coord(angle1), Coord(angle2)}) +
-                " arc " + psWriter.paintText);
+    std::string& line = NewLine();
+    AppendNumber(line, centreX, 6, 3);
+    AppendNumber(line, centreY, 6, 3);
+    for (const float value : {radius, angle1, angle2}) AppendCoord(line, value);
+    line += " arc ";
+    line += psWriter.paintText;
+    PsWriteLine(line);
 }
 
 }  // namespace postscript

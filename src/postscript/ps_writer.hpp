@@ -3,6 +3,7 @@
 // Reals come in as stored reals (single precision) and are formatted from that single value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,16 @@ struct PsWriter {
     std::string* text = nullptr;  // set between PsOpenText and PsClose
     std::string fileName;         // as given to PsOpen
     std::string paintText;        // "stroke", "fill" or empty: what PsArc paints with, kept between calls
+    std::string line;             // the line being built by an operation, reused so that it allocates once
+    // The end point of the last straight line as written ("x y"): a trace's next segment starts
+    // there, and the same point in the same form is the same text.
+    struct WrittenPoint {
+        std::uint32_t xBits = 0;
+        std::uint32_t yBits = 0;
+        bool whole = false;
+        bool valid = false;
+        std::string text;
+    } lastEnd;
 };
 
 extern PsWriter psWriter;

@@ -49,6 +49,49 @@ void Plot(int x, int y, int colour) {
     platform::Framebuffer()[sy * platform::ScreenWidth + sx] = static_cast<std::uint8_t>(colour & 15);
 }
 
+// The viewport-relative rectangle of the pixels Plot sets: inside the clip rectangle when clipping,
+// and on the screen.
+struct Area {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+Area DrawableArea() {
+    const ViewPortSettings& v = state.view;
+    Area a{-v.x1, -v.y1, platform::ScreenWidth - 1 - v.x1, platform::ScreenHeight - 1 - v.y1};
+    if (v.clip) {
+        a.left = std::max(a.left, 0);
+        a.top = std::max(a.top, 0);
+        a.right = std::min(a.right, v.x2 - v.x1);
+        a.bottom = std::min(a.bottom, v.y2 - v.y1);
+    }
+    return a;
+}
+
+// What Plot does for every pixel from (left, y) to (right, y), in one piece.
+void PlotRow(const Area& area, int y, int left, int right, int colour) {
+    if (y < area.top || y > area.bottom) return;
+    left = std::max(left, area.left);
+    right = std::min(right, area.right);
+    if (left > right) return;
+    std::fill_n(platform::Framebuffer() + (y + state.view.y1) * platform::ScreenWidth + left + state.view.x1,
+                right - left + 1, static_cast<std::uint8_t>(colour & 15));
+}
+
+// The same for the pixels from (x, top) to (x, bottom).
+void PlotColumn(const Area& area, int x, int top, int bottom, int colour) {
+    if (x < area.left || x > area.right) return;
+    top = std::max(top, area.top);
+    bottom = std::min(bottom, area.bottom);
+    if (top > bottom) return;
+    std::uint8_t* pixel =
+        platform::Framebuffer() + (top + state.view.y1) * platform::ScreenWidth + x + state.view.x1;
+    for (int y = top; y <= bottom; ++y, pixel += platform::ScreenWidth)
+        *pixel = static_cast<std::uint8_t>(colour & 15);
+}
+
 int CurrentFillColour() {
     return state.fillPattern == EmptyFill ? 0 : state.fillColour;
 }
@@ -79,6 +122,29 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     }
     const unsigned pattern =
         state.lineStyle == UserBitLn ? state.linePattern : LinePatterns[std::clamp(state.lineStyle, 0, 3)];
+    // A solid line along an axis sets whole runs of pixels (three when thick), as the loop below would.
+    if (pattern == 0xFFFF && (dx == 0 || dy == 0)) {
+        const Area area = DrawableArea();
+        const int wide = state.thickness == ThickWidth ? 1 : 0;
+        for (int side = -wide; side <= wide; ++side) {
+            if (xMajor) {
+                PlotRow(area, y1 + side, x1, x2, state.colour);
+            } else {
+                PlotColumn(area, x1 + side, y1, y2, state.colour);
+            }
+        }
+        return;
+    }
+    // PlotWide for every pixel, with the drawable area worked out once.
+    const Area area = DrawableArea();
+    std::uint8_t* const origin =
+        platform::Framebuffer() + state.view.y1 * platform::ScreenWidth + state.view.x1;
+    const auto colour = static_cast<std::uint8_t>(state.colour & 15);
+    const bool thick = state.thickness == ThickWidth;
+    const auto put = [&](int px, int py) {
+        if (px >= area.left && px <= area.right && py >= area.top && py <= area.bottom)
+            origin[py * platform::ScreenWidth + px] = colour;
+    };
     const long major = xMajor ? dx : dy;
     const long minor = xMajor ? dy : dx;
     const int minorStep = xMajor ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
@@ -86,7 +152,13 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     int x = x1;
     int y = y1;
     for (long i = 0; i <= major; ++i) {
-        if (pattern & (0x8000u >> (i % 16))) PlotWide(x, y, xMajor);
+        if (pattern & (0x8000u >> (i % 16))) {
+            put(x, y);
+            if (thick) {
+                put(xMajor ? x : x - 1, xMajor ? y - 1 : y);
+                put(xMajor ? x : x + 1, xMajor ? y + 1 : y);
+            }
+        }
         if (error > 0) {
             if (xMajor) {
                 y += minorStep;
@@ -123,6 +195,8 @@ std::vector<QuadrantPoint> EllipseQuadrant(int rx, int ry) {
         if (rx <= 0 && ry <= 0) points.resize(1);
         return points;
     }
+    // Every step moves by one in x or in y (or both).
+    points.reserve(static_cast<std::size_t>(rx) + static_cast<std::size_t>(ry) + 2);
     const long long a2 = static_cast<long long>(rx) * rx;
     const long long b2 = static_cast<long long>(ry) * ry;
     long long x = 0;
@@ -169,15 +243,48 @@ double AngleOf(int dx, int dy) {
 void DrawEllipseOutline(int cx, int cy, int rx, int ry, int start, int span) {
     const std::vector<QuadrantPoint> quadrant = EllipseQuadrant(rx, ry);
     const bool whole = span >= 360;
+    // The range's ends as directions: a point clearly off both end directions lies inside or outside
+    // by the signs of two cross products. Near an end (within far more than the rounding of the
+    // angle) the angle decides, as it always has.
+    const double startRadians = start * std::numbers::pi / 180.0;
+    const double endRadians = (start + span) * std::numbers::pi / 180.0;
+    const double startX = std::cos(startRadians);
+    const double startY = std::sin(startRadians);
+    const double endX = std::cos(endRadians);
+    const double endY = std::sin(endRadians);
     auto inArc = [&](int dx, int dy) {
         if (whole) return true;
+        const double vx = dx;
+        const double vy = -dy;  // upwards
+        const double margin = 1e-9 * (std::fabs(vx) + std::fabs(vy));
+        const double fromStart = startX * vy - startY * vx;  // |v| sin(angle past the start)
+        const double toEnd = vx * endY - vy * endX;          // |v| sin(angle short of the end)
+        if (std::fabs(fromStart) > margin && std::fabs(toEnd) > margin) {
+            // Up to a half turn the range is where both sines are positive; beyond, it is all but
+            // where both are negative.
+            return span <= 180 ? fromStart > 0 && toEnd > 0 : !(fromStart < 0 && toEnd < 0);
+        }
         double a = AngleOf(dx, dy) - start;
         if (a < 0) a += 360.0;
         return a <= span;
     };
-    for (const QuadrantPoint& p : quadrant) {
-        const int signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-        for (int k = 0; k < 4; ++k) {
+    const int signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    // Quadrant k holds the angles from 90k to 90(k + 1) (up to the rounding of the angle, hence the
+    // slack); a quadrant the range does not reach has no point to draw.
+    bool reached[4];
+    for (int k = 0; k < 4; ++k) {
+        constexpr double Slack = 1e-6;
+        const double low = std::max(0.0, 90.0 * k - Slack);
+        const double high = std::min(360.0, 90.0 * (k + 1) + Slack);
+        // The smallest distance past the start, counter-clockwise, of an angle in the quadrant.
+        const double nearest =
+            high >= start ? std::max(low, static_cast<double>(start)) - start : low - start + 360.0;
+        reached[k] = whole || nearest <= span;
+    }
+    // Quadrant by quadrant: every pixel takes the one colour, so the order does not show.
+    for (int k = 0; k < 4; ++k) {
+        if (!reached[k]) continue;
+        for (const QuadrantPoint& p : quadrant) {
             const int dx = p.dx * signs[k][0];
             const int dy = p.dy * signs[k][1];
             // Skip the mirror images that coincide with the point itself on an axis.
@@ -237,14 +344,10 @@ void Bar(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const int colour = CurrentFillColour();
-    // Cut to the screen first so that far-off corners cost nothing.
-    const int left = std::max(x1, -state.view.x1);
-    const int right = std::min(x2, GetMaxX() - state.view.x1);
-    const int top = std::max(y1, -state.view.y1);
-    const int bottom = std::min(y2, GetMaxY() - state.view.y1);
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) Plot(x, y, colour);
-    }
+    // Whole rows at once, cut to what Plot would set.
+    const Area area = DrawableArea();
+    for (int y = std::max(y1, area.top); y <= std::min(y2, area.bottom); ++y)
+        PlotRow(area, y, x1, x2, colour);
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
@@ -317,30 +420,58 @@ void FloodFill(int x, int y, int border) {
     const int minY = state.view.clip ? 0 : -oy;
     const int maxX = state.view.clip ? state.view.x2 - ox : GetMaxX() - ox;
     const int maxY = state.view.clip ? state.view.y2 - oy : GetMaxY() - oy;
+    // A seed off the screen (possible without clipping) has no pixel to start from.
+    if (x < minX || x > maxX || y < minY || y > maxY) return;
     const int width = maxX - minX + 1;
     const int height = maxY - minY + 1;
-    std::vector<std::uint8_t> seen(static_cast<std::size_t>(width) * height, 0);
-    auto index = [&](int px, int py) { return static_cast<std::size_t>(py - minY) * width + (px - minX); };
-    auto open = [&](int px, int py) {
-        return px >= minX && px <= maxX && py >= minY && py <= maxY && !seen[index(px, py)] &&
-               GetPixel(px, py) != border;
+    // The region is the four-connected set of pixels around the seed that are not of the border
+    // colour (a one-pixel Bresenham line is a wall, also where it steps diagonally); every pixel of
+    // it lies on the screen, so Plot would set each one. It is found and filled a row run at a
+    // time. A pixel is read only before it is filled, so the fill colour never changes the region.
+    //
+    // `seen`: the pixels the fill has reached, a byte each. It is kept from fill to fill so that a
+    // fill costs neither clearing a whole screen's worth nor fresh memory; a fill clears the rows
+    // it marked before it returns.
+    static std::vector<std::uint8_t> seen;
+    if (seen.size() < static_cast<std::size_t>(width) * height)
+        seen.resize(static_cast<std::size_t>(width) * height, 0);
+    std::uint8_t* const origin = platform::Framebuffer() + oy * platform::ScreenWidth + ox;
+    const auto row = [&](int py) { return seen.data() + static_cast<std::size_t>(py - minY) * width - minX; };
+    const auto open = [&](int px, int py) {
+        return !row(py)[px] && origin[py * platform::ScreenWidth + px] != border;
     };
-    const int colour = CurrentFillColour();
-    // Four-connected: a one-pixel Bresenham line is a wall, also where it steps diagonally.
-    std::vector<std::pair<int, int>> stack{{x, y}};
-    seen[index(x, y)] = 1;
-    while (!stack.empty()) {
-        auto [px, py] = stack.back();
-        stack.pop_back();
-        Plot(px, py, colour);
-        const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
-        for (const auto& n : next) {
-            if (open(n[0], n[1])) {
-                seen[index(n[0], n[1])] = 1;
-                stack.push_back({n[0], n[1]});
+    const auto colour = static_cast<std::uint8_t>(CurrentFillColour() & 15);
+    int markedTop = y;
+    int markedBottom = y;
+    std::vector<std::pair<int, int>> seeds{{x, y}};
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        if (!open(sx, sy)) continue;
+        std::uint8_t* const seenHere = row(sy);
+        std::uint8_t* const pixelsHere = origin + sy * platform::ScreenWidth;
+        int left = sx;
+        int right = sx;
+        while (left > minX && !seenHere[left - 1] && pixelsHere[left - 1] != border) --left;
+        while (right < maxX && !seenHere[right + 1] && pixelsHere[right + 1] != border) ++right;
+        std::fill_n(seenHere + left, right - left + 1, std::uint8_t{1});
+        std::fill_n(pixelsHere + left, right - left + 1, colour);
+        markedTop = std::min(markedTop, sy);
+        markedBottom = std::max(markedBottom, sy);
+        // One seed for each run of open pixels above and below.
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < minY || ny > maxY) continue;
+            const std::uint8_t* const seenThere = row(ny);
+            const std::uint8_t* const pixelsThere = origin + ny * platform::ScreenWidth;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool isOpen = !seenThere[px] && pixelsThere[px] != border;
+                if (isOpen && !inRun) seeds.push_back({px, ny});
+                inRun = isOpen;
             }
         }
     }
+    std::fill(row(markedTop) + minX, row(markedBottom) + minX + width, std::uint8_t{0});
 }
 
 void PutPixel(int x, int y, int colour) {
@@ -355,12 +486,21 @@ int GetPixel(int x, int y) {
 }
 
 void OutTextXY(int x, int y, const std::string& text) {
+    // Plot for every set bit of the glyphs, with the drawable area worked out once.
+    const Area area = DrawableArea();
+    std::uint8_t* const origin =
+        platform::Framebuffer() + state.view.y1 * platform::ScreenWidth + state.view.x1;
+    const auto colour = static_cast<std::uint8_t>(state.colour & 15);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t* glyph = FontGlyphs[static_cast<unsigned char>(text[i])];
         const int left = x + 8 * static_cast<int>(i);
         for (int row = 0; row < 8; ++row) {
+            const int py = y + row;
+            if (glyph[row] == 0 || py < area.top || py > area.bottom) continue;
             for (int col = 0; col < 8; ++col) {
-                if (glyph[row] & (0x80 >> col)) Plot(left + col, y + row, state.colour);
+                const int px = left + col;
+                if ((glyph[row] & (0x80 >> col)) && px >= area.left && px <= area.right)
+                    origin[py * platform::ScreenWidth + px] = colour;
             }
         }
     }

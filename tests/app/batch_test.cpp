@@ -4,27 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/batch_tool.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
 
 using testsupport::WorkDir;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using Outcome = testsupport::BatchOutcome;
 
 Outcome RunBatch(const std::string& arguments) {
-    const std::string command = std::string(PELORANTIS_BATCH) + " " + arguments + " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
+    return testsupport::RunBatchTool(arguments);
 }
 
 TEST(BatchTool, RunsTheDefaultParameterFile) {

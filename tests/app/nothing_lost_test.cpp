@@ -30,7 +30,8 @@ std::string ParameterFile(int phase, int q, int p, const std::string& stem) {
     return "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: " + std::to_string(phase) +
            "\r\nnumber of vectors NV      [nv<10]: 1\r\nQ P components nv times          :   " +
            std::to_string(q) + " " + std::to_string(p) + "\r\ndata output file name            : " + stem +
-           ".dat\r\nPostScript output  file          : " + stem + ".ps\r\naxial ratio c/a                  :  4.236\r\n";
+           ".dat\r\nPostScript output  file          : " + stem +
+           ".ps\r\naxial ratio c/a                  :  4.236\r\n";
 }
 
 // The page without its two dated lines, which differ from one minute to the next.
@@ -77,7 +78,8 @@ TEST(NothingLost, TwoBatchRunsAtOnceLeaveOneRunsWholeFiles) {
     const auto b = solo("b.inp");
     ASSERT_NE(a.first, b.first);
     for (int round = 0; round < 50; ++round) {
-        const int status = std::system((batch + " a.inp >/dev/null & " + batch + " b.inp >/dev/null; wait").c_str());
+        const int status =
+            std::system((batch + " a.inp >/dev/null & " + batch + " b.inp >/dev/null; wait").c_str());
         ASSERT_EQ(status, 0);
         const std::string report = work.Read("OUTPUT/same.dat");
         const std::string page = Undated(work.Read("PS/same.ps"));

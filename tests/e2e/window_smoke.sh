@@ -135,9 +135,13 @@ shoot
 crop_area "$tmp/area_before.png"
 cp "$tmp/work/INPUT/pelor.inp" "$tmp/work/INPUT/a.inp"
 held_click 60 125
-sleep 1
+# The picker is open while its copies of the screen exist; it reads clicks after a short pause.
+for _ in $(seq 50); do [ -e "$tmp/work/v_1" ] && break; sleep 0.1; done
+[ -e "$tmp/work/v_1" ] || fail "the load picker did not open"
+sleep 0.6
 held_click 65 100
-sleep 1.5
+for _ in $(seq 50); do [ -e "$tmp/work/v_1" ] || break; sleep 0.1; done
+sleep 1
 shoot
 crop_area "$tmp/area_after.png"
 compare -metric AE "$tmp/area_before.png" "$tmp/area_after.png" null: 2>/dev/null ||
