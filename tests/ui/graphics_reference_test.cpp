@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/ui_test_support.hpp"
 
@@ -267,8 +268,8 @@ Scene RandomScene(std::mt19937_64& random) {
 // The test pattern of all sixteen colours, painted once and copied in for every scene.
 const std::vector<std::uint8_t>& Pattern() {
     static const std::vector<std::uint8_t> pattern = [] {
-        uitest::PaintTestPattern();
-        return uitest::Screen();
+        testsupport::PaintTestPattern();
+        return testsupport::Screen();
     }();
     return pattern;
 }
