@@ -3,6 +3,7 @@
 // returns, the screen below the title bar is as it was, nothing of it is left behind, and the saved
 // report holds the lines it held, but for the one edited, each ended by CR LF.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,6 @@
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "screens/data_viewer.hpp"
-#include "support/screen.hpp"
 
 namespace {
 
@@ -27,9 +27,17 @@ constexpr int RowClickY(int row) {
     return 50 + 10 * row;
 }
 
-bool SameBelowTitleBar(const testsupport::ScreenImage& a, const testsupport::ScreenImage& b) {
-    const std::size_t titleBar = 20 * platform::ScreenWidth;
-    return std::equal(a.begin() + titleBar, a.end(), b.begin() + titleBar);
+// The screen below the title bar as the viewer found it; kept from input to input, so that no
+// input pays for a fresh screen-sized allocation.
+std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> before;
+constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
+
+void KeepScreen() {
+    std::copy_n(platform::Framebuffer(), before.size(), before.begin());
+}
+
+bool ScreenAsKept() {
+    return std::equal(before.begin() + TitleBar, before.end(), platform::Framebuffer() + TitleBar);
 }
 
 std::string DosText(const std::vector<std::string>& lines) {
@@ -45,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string report(reinterpret_cast<const char*>(data), size);
     fuzz::WriteFile("OUTPUT/pelor.dat", report);
     fuzz::OpenPatternedScreen();
-    const testsupport::ScreenImage before = testsupport::Screen();
+    KeepScreen();
 
     headless::Script()
         .Click(ForwardX, UpperButtonY)
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::Terminated&) {
         return 0;
     }
-    if (!SameBelowTitleBar(before, testsupport::Screen())) fuzz::Fault("the screen was not put back");
+    if (!ScreenAsKept()) fuzz::Fault("the screen was not put back");
     for (const std::string& left : fuzz::FilesNotInWorkDir())
         if (left != "OUTPUT/pelor.dat") fuzz::Fault("left behind: " + left);
 

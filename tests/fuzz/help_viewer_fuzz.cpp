@@ -1,6 +1,8 @@
 // The help viewer over any SYSTEM\pelor.hlp, with a user who turns a page forward, asks for page 4,
 // turns a page back and quits. Running out of script or an error stop ends an input; when the
 // viewer returns, the screen below the title bar is as it was and its screen strips are gone.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "screens/help_viewer.hpp"
-#include "support/screen.hpp"
 
 namespace {
 
@@ -20,9 +21,17 @@ constexpr int ForwardX = 255;
 constexpr int GotoX = 415;
 constexpr int QuitX = 545;
 
-bool SameBelowTitleBar(const testsupport::ScreenImage& a, const testsupport::ScreenImage& b) {
-    const std::size_t titleBar = 20 * platform::ScreenWidth;
-    return std::equal(a.begin() + titleBar, a.end(), b.begin() + titleBar);
+// The screen below the title bar as the viewer found it; kept from input to input, so that no
+// input pays for a fresh screen-sized allocation.
+std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> before;
+constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
+
+void KeepScreen() {
+    std::copy_n(platform::Framebuffer(), before.size(), before.begin());
+}
+
+bool ScreenAsKept() {
+    return std::equal(before.begin() + TitleBar, before.end(), platform::Framebuffer() + TitleBar);
 }
 
 }  // namespace
@@ -31,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Input run;
     fuzz::WriteFile("SYSTEM/pelor.hlp", std::string(reinterpret_cast<const char*>(data), size));
     fuzz::OpenPatternedScreen();
-    const testsupport::ScreenImage before = testsupport::Screen();
+    KeepScreen();
 
     headless::Script()
         .Click(ForwardX, ButtonY)
@@ -46,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::Terminated&) {
         return 0;
     }
-    if (!SameBelowTitleBar(before, testsupport::Screen())) fuzz::Fault("the screen was not put back");
+    if (!ScreenAsKept()) fuzz::Fault("the screen was not put back");
     for (const std::string& left : fuzz::FilesNotInWorkDir()) fuzz::Fault("left behind: " + left);
     return 0;
 }
