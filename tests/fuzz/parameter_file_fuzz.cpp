@@ -1,5 +1,6 @@
 // The parameter-file loader on any INPUT\fuzz.inp: a refused file leaves the state exactly as it
-// was; an accepted one puts only values in range into it, and a run from them writes its files.
+// was; an accepted one puts only values in range into it, a run from them writes its files, and
+// the parameters saved and loaded again come back the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,5 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& file : report::RunFileNames(after.reportFileName, after.psFileName))
         if (!fuzz::Exists(base::HostPath(file))) fuzz::Fault("the run did not write " + file);
+
+    // Saved under a name the file itself brought (as if typed in the save dialog) and loaded back,
+    // the parameters come back as they were; a refused save leaves the state alone.
+    const core::IndexingState loaded = core::state;
+    const core::ParameterProblem saved = core::WriteParameterFile(loaded.reportFileName);
+    if (saved.Refused()) {
+        if (!SameParameters(loaded, core::state)) fuzz::Fault("a refused save changed the state");
+        return 0;
+    }
+    const core::IndexingState written = core::state;
+    const core::ParameterProblem again = core::LoadParameters();
+    if (again.Refused()) fuzz::Fault("the saved file is refused: " + again.OneLine());
+    if (!SameParameters(written, core::state)) fuzz::Fault("the saved file loads back otherwise");
     return 0;
 }
