@@ -1,0 +1,61 @@
+// The help viewer over any SYSTEM\pelor.hlp, with a user who turns a page forward, asks for page 4,
+// turns a page back and quits. Running out of script or an error stop ends an input; when the
+// viewer returns, the screen below the title bar is as it was and its screen strips are gone.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/platform.hpp"
+#include "screens/help_viewer.hpp"
+
+namespace {
+
+// Screen points of the buttons.
+constexpr int ButtonY = 420;
+constexpr int BackwardX = 95;
+constexpr int ForwardX = 255;
+constexpr int GotoX = 415;
+constexpr int QuitX = 545;
+
+// The screen below the title bar as the viewer found it; kept from input to input, so that no
+// input pays for a fresh screen-sized allocation.
+std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> before;
+constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
+
+void KeepScreen() {
+    std::copy_n(platform::Framebuffer(), before.size(), before.begin());
+}
+
+bool ScreenAsKept() {
+    return std::equal(before.begin() + TitleBar, before.end(), platform::Framebuffer() + TitleBar);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::Input run;
+    fuzz::WriteFile("SYSTEM/pelor.hlp", std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::OpenPatternedScreen();
+    KeepScreen();
+
+    headless::Script()
+        .Click(ForwardX, ButtonY)
+        .Click(GotoX, ButtonY)
+        .Type("4\r")
+        .Click(BackwardX, ButtonY)
+        .Click(QuitX, ButtonY);
+    try {
+        screens::ShowHelp("pelor.hlp");
+    } catch (const headless::ScriptExhausted&) {
+        return 0;
+    } catch (const platform::Terminated&) {
+        return 0;
+    }
+    if (!ScreenAsKept()) fuzz::Fault("the screen was not put back");
+    for (const std::string& left : fuzz::FilesNotInWorkDir()) fuzz::Fault("left behind: " + left);
+    return 0;
+}
