@@ -1,5 +1,5 @@
-// The only door to the machine. Two implementations, chosen at link time:
-// platform/sdl (the real window) and platform/headless (tests and the batch tool).
+// The only door to the machine. Three implementations, chosen at link time: platform/sdl (the real
+// window), platform/headless (tests and the batch tool) and platform/web (a canvas in a web page).
 #pragma once
 
 #include <array>
