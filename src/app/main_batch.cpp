@@ -1,5 +1,7 @@
 #include "app/batch.hpp"
+#include "base/text_file.hpp"
 
 int main(int argc, char** argv) {
+    base::IgnoreFileSizeSignal();
     return app::RunBatch(argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include "app/program.hpp"
 #include "app/version.hpp"
+#include "base/text_file.hpp"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
+    base::IgnoreFileSizeSignal();
     return app::RunProgram();
 }

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "base/dos_path.hpp"
 #include "base/error_stop.hpp"
@@ -88,6 +92,71 @@ bool RegularFile(const std::string& hostPath, int& error, const char*& reason) {
 }
 
 int temporaryCounter = 0;
+
+// The file a rename replaces is freed by the last close of it, and on a disk that discards freed
+// blocks that close waits for the disk (a millisecond and more for a run's page). So the rename
+// keeps a descriptor of the old file, and a thread of its own closes it while the program goes on.
+#if defined(__EMSCRIPTEN__)
+void CloseReplacedFile(int descriptor) {
+    ::close(descriptor);  // the web build has no threads, and no disk to wait for
+}
+#else
+class ReplacedFileCloser {
+public:
+    void Close(int descriptor) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            pending_.push_back(descriptor);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { Loop(); }).detach();
+            }
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Loop() {
+        std::vector<int> closing;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !pending_.empty(); });
+                closing.swap(pending_);
+            }
+            for (const int descriptor : closing) ::close(descriptor);
+            closing.clear();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> pending_;
+    bool started_ = false;
+};
+
+void CloseReplacedFile(int descriptor) {
+    // Never destroyed: the thread may still wait on it while the program ends.
+    static ReplacedFileCloser* closer = new ReplacedFileCloser;
+    closer->Close(descriptor);
+}
+#endif
+
+// Renames `from` over `to`; the file it replaces is let go by the closer thread.
+int ReplaceFile(const std::string& from, const std::string& to) {
+#if defined(O_PATH)
+    const int old = ::open(to.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+#else
+    const int old = -1;
+#endif
+    const int result = std::rename(from.c_str(), to.c_str());
+    if (old >= 0) {
+        const int error = errno;
+        CloseReplacedFile(old);
+        errno = error;
+    }
+    return result;
+}
 
 std::FILE* OpenChecked(std::string_view dosName, const char* mode, const char* what) {
     const std::string path = HostPath(dosName);
@@ -272,7 +341,7 @@ int LinesRead(const TextFile& file) {
     return file.linesRead;
 }
 
-FileProblem CreateWholeFile(TextFile& file, std::string_view target) {
+FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t knownSize) {
     Reset(file, target, true);
     file.keepsProblems = true;
     const std::string hostTarget = HostPath(target);
@@ -302,6 +371,13 @@ FileProblem CreateWholeFile(TextFile& file, std::string_view target) {
     struct stat info {};
     if (::stat(hostTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         static_cast<void>(::fchmod(descriptor, info.st_mode & 07777));
+#if defined(__linux__)
+    // Blocks placed now are not placed again when the rename flushes the new file (ext4 does that
+    // for a file renamed over another). A failure here shows again in the write.
+    if (knownSize > 0) static_cast<void>(::fallocate(descriptor, 0, 0, static_cast<off_t>(knownSize)));
+#else
+    static_cast<void>(knownSize);
+#endif
     errno = 0;
     file.handle = ::fdopen(descriptor, "wb");
     if (!file.handle) {
@@ -325,7 +401,7 @@ FileProblem FinishWholeFile(TextFile& file) {
     }
     if (!file.temporary.empty()) {
         errno = 0;
-        if (!file.problem.Failed() && std::rename(file.temporary.c_str(), HostPath(file.name).c_str()) != 0)
+        if (!file.problem.Failed() && ReplaceFile(file.temporary, HostPath(file.name)) != 0)
             Keep(file, errno, "cannot write");
         if (file.problem.Failed()) std::remove(file.temporary.c_str());
         Forget(file.temporary);
@@ -334,11 +410,19 @@ FileProblem FinishWholeFile(TextFile& file) {
     return file.problem;
 }
 
-void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {
+void WriteWholeFile(std::string_view dosName, std::string_view bytes) {
     TextFile file;
-    CreateTextFile(file, dosName);
-    WriteText(file, std::string_view(reinterpret_cast<const char*>(data), size));
-    CloseTextFile(file);
+    FileProblem problem = CreateWholeFile(file, dosName, bytes.size());
+    if (!problem.Failed()) {
+        file.durable = false;
+        WriteText(file, bytes);
+        problem = FinishWholeFile(file);
+    }
+    if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
+}
+
+void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {
+    WriteWholeFile(dosName, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize) {
@@ -399,6 +483,12 @@ void RemoveTemporaryFiles() {
     // Runs at exit too: nothing here may stop the program.
     for (const std::string& file : TemporaryFiles()) std::remove(file.c_str());
     TemporaryFiles().clear();
+}
+
+void IgnoreFileSizeSignal() {
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 }  // namespace base

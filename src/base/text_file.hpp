@@ -78,12 +78,15 @@ int LinesRead(const TextFile& file);
 // exclusively, and FinishWholeFile renames it over the target only when all of it was written and
 // closed without error. A failure therefore never leaves a half file or harms the old one. The file
 // keeps its problems, so the caller decides what a failure means: a notice, or the error stop.
-FileProblem CreateWholeFile(TextFile& file, std::string_view target);
+// `knownSize`, when the caller knows it, lets the file system place the file before it is written.
+FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t knownSize = 0);
 // Closes the temporary file and puts it in place of the target; after a failure removes it and
 // leaves the target as it was. The first failure since CreateWholeFile comes back.
 FileProblem FinishWholeFile(TextFile& file);
 
-// Whole binary files (screen strips).
+// A whole file from bytes in memory (a run's files, screen strips), written as CreateWholeFile
+// does; a failure is the error stop.
+void WriteWholeFile(std::string_view dosName, std::string_view bytes);
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size);
 // At most maxSize + 1 bytes are read: a caller that knows the size tells a longer file at once.
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize);
@@ -101,5 +104,9 @@ void RegisterTemporaryFile(std::string_view dosName);
 bool IsTemporaryFile(std::string_view dosName);
 // Removes them all and empties the register; what the exit hook does.
 void RemoveTemporaryFiles();
+
+// Past the file-size limit (ulimit -f) a write then fails with EFBIG and is reported like a full
+// disk, instead of the signal killing the program and leaving its temporary files behind.
+void IgnoreFileSizeSignal();
 
 }  // namespace base

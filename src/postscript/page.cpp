@@ -59,8 +59,7 @@ void PsPageStart() {
     WritePageStart(timeStamp);
 }
 
-std::string PageText(const core::RunResult& result, std::string_view timeStamp) {
-    std::string text;
+void PageText(const core::RunResult& result, std::string_view timeStamp, std::string& text) {
     PsOpenText(text, PageTitle, timeStamp);
     WritePageStart(timeStamp);
     PsPoleMarker();
@@ -68,7 +67,6 @@ std::string PageText(const core::RunResult& result, std::string_view timeStamp) 
     int number = 0;
     for (const core::VectorResult& vector : result.vectors) PlotVectorOnPage(vector, ++number);
     PsClose();
-    return text;
 }
 
 void PsPoleMarker() {

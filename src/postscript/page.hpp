@@ -10,8 +10,8 @@
 
 namespace postscript {
 
-// The whole page of a run, dated `timeStamp`.
-std::string PageText(const core::RunResult& result, std::string_view timeStamp);
+// The whole page of a run, dated `timeStamp`, in place of `text` (whose capacity is kept).
+void PageText(const core::RunResult& result, std::string_view timeStamp, std::string& text);
 
 // The page's start (header, prolog, title block, date line, plot space) into the page open now.
 void WritePageStart(std::string_view timeStamp);

@@ -8,7 +8,7 @@ namespace report {
 namespace {
 
 struct Lines {
-    std::string text;
+    std::string& text;
     void Add(std::string_view line = {}) {
         text.append(line);
         text.append("\r\n");
@@ -34,8 +34,9 @@ std::string CandidateLine(const core::Candidate& c) {
     return line;
 }
 
-std::string ReportText(const core::RunResult& result) {
-    Lines out;
+void ReportText(const core::RunResult& result, std::string& text) {
+    text.clear();
+    Lines out{text};
     const std::string indent(8, ' ');
     out.Add(indent + " _____________________________________ ");
     out.Add(indent + "|                                     |");
@@ -77,11 +78,11 @@ std::string ReportText(const core::RunResult& result) {
                 if (c.accepted) out.Add(CandidateLine(c));
             }
     }
-    return out.text;
 }
 
-std::string ReferenceTableText(const core::ReferenceTable& table) {
-    Lines out;
+void ReferenceTableText(const core::ReferenceTable& table, std::string& text) {
+    text.clear();
+    Lines out{text};
     out.Add("TABLE1 of PAPER [2] (extended)");
     out.Add();
     for (int i = 1; i <= 18; ++i) {
@@ -89,7 +90,6 @@ std::string ReferenceTableText(const core::ReferenceTable& table) {
         for (int entry : table[static_cast<std::size_t>(i - 1)]) line += base::FormatInt(entry, 5);
         out.Add(line);
     }
-    return out.text;
 }
 
 }  // namespace report

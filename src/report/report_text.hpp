@@ -9,8 +9,9 @@
 
 namespace report {
 
-std::string ReportText(const core::RunResult& result);
-std::string ReferenceTableText(const core::ReferenceTable& table);
+// Each replaces `text`, whose capacity a caller may keep from run to run.
+void ReportText(const core::RunResult& result, std::string& text);
+void ReferenceTableText(const core::ReferenceTable& table, std::string& text);
 
 // 16 blanks and "*  DECAGONAL PHASE T2  *" and so on, for phase 1..8.
 std::string PhaseHeadingLine(int phase);

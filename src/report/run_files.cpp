@@ -13,16 +13,15 @@ std::vector<std::string> RunFileNames(const std::string& reportName, const std::
 
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
                    const std::string& timeStamp) {
-    const std::string texts[3] = {postscript::PageText(result, timeStamp), ReportText(result),
-                                  ReferenceTableText(core::ReferenceZoneAxes())};
+    // Kept from run to run: a nine-vector page is ~200 KB, and growing it afresh each run costs
+    // more (copies, page faults) than making it.
+    static std::string texts[3];
+    postscript::PageText(result, timeStamp, texts[0]);
+    ReportText(result, texts[1]);
+    ReferenceTableText(core::ReferenceZoneAxes(), texts[2]);
     const std::vector<std::string> names = RunFileNames(reportName, psName);
     // Each file whole through a temporary file: two runs at once leave one run's file, never a mix.
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        base::TextFile file;
-        base::CreateTextFile(file, names[i]);
-        base::WriteText(file, texts[i]);
-        base::CloseTextFile(file);
-    }
+    for (std::size_t i = 0; i < names.size(); ++i) base::WriteWholeFile(names[i], texts[i]);
 }
 
 }  // namespace report

@@ -65,6 +65,19 @@ TEST(NothingLost, ARunThatCannotWriteLeavesTheOldFilesAsTheyWere) {
     }
 }
 
+TEST(NothingLost, TheFileSizeLimitIsAFailedWriteNotAKilledProgram) {
+    WorkDir work;
+    const std::string run = std::string(PELORANTIS_BATCH) + " --phase T2 --vector 1,1 --vector t,2 --vector 1/t,3";
+    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
+    const auto before = work.Files();
+    // A shell of its own, so that the limit and the signal's default action are the user's.
+    const int raw = std::system(("sh -c 'ulimit -f 20; exec " + run + "' >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
+    EXPECT_EQ(WEXITSTATUS(raw), 27);
+    EXPECT_EQ(work.Files(), before);
+    EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+}
+
 TEST(NothingLost, TwoBatchRunsAtOnceLeaveOneRunsWholeFiles) {
     WorkDir work;
     work.Write("INPUT/a.inp", ParameterFile(1, 1, 1, "same"));
