@@ -1,6 +1,9 @@
 // Time of one whole run (report, reference table, page, drawing) for one and for nine vectors.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 #include "bench_runs.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "support/work_dir.hpp"
@@ -17,5 +20,21 @@ void BM_ExecuteRun(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ExecuteRun)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// The same at a user's pace: 20 ms between runs, so the disk settles and the files a run replaces
+// were written out before, as after a click; back-to-back runs instead make and drop thousands of
+// files a second, which costs the file system more with every one.
+void BM_ExecuteRunPaced(benchmark::State& bench) {
+    testsupport::WorkDir work;
+    benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        core::state.carry = {};
+        bench.ResumeTiming();
+        mainscreen::ExecuteRun();
+    }
+}
+BENCHMARK(BM_ExecuteRunPaced)->Arg(1)->Arg(9)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -280,8 +280,8 @@ std::string FormatFixed(double value, int width, int decimals) {
     return text;
 }
 
-std::string FormatInt(long value, int width) {
-    // Digits and padding into one buffer, one string built from it: the report has many of these.
+void AppendInt(std::string& out, long value, int width) {
+    // Digits into a small buffer, then padding and digits onto the line being built.
     char buffer[24];
     char* const end = buffer + sizeof buffer;
     char* p = end;
@@ -292,12 +292,13 @@ std::string FormatInt(long value, int width) {
     } while (n > 0);
     if (value < 0) *--p = '-';
     const auto length = static_cast<std::size_t>(end - p);
+    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
+    out.append(p, length);
+}
+
+std::string FormatInt(long value, int width) {
     std::string text;
-    if (width > 0 && length < static_cast<std::size_t>(width)) {
-        text.reserve(static_cast<std::size_t>(width));
-        text.assign(static_cast<std::size_t>(width) - length, ' ');
-    }
-    text.append(p, length);
+    AppendInt(text, value, width);
     return text;
 }
 

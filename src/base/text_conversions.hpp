@@ -15,6 +15,7 @@ std::string FormatFixed(double value, int width, int decimals);
 void AppendFixed(std::string& out, double value, int width, int decimals);
 // A whole number right-aligned in `width` characters (0: no padding), never cut.
 std::string FormatInt(long value, int width);
+void AppendInt(std::string& out, long value, int width);
 
 std::string IntToText(long n);
 std::string IntToTextSpaced(long n);

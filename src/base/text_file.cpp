@@ -1,6 +1,7 @@
 #include "base/text_file.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,10 +37,28 @@ std::vector<std::string>& TemporaryFiles() {
     return files;
 }
 
+// True when a component of `path` is "." or "..".
+bool HasDotComponent(std::string_view path) {
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "." || part == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string RegisterKey(const std::string& hostPath) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, error);
-    return error ? hostPath : absolute.lexically_normal().string();
+    std::string key;
+    if (hostPath.empty() || hostPath.front() != '/') {
+        key.assign(PATH_MAX, '\0');
+        if (::getcwd(key.data(), key.size()) == nullptr) return hostPath;
+        key.resize(std::strlen(key.c_str()));
+        if (key.back() != '/') key += '/';
+    }
+    key += hostPath;
+    return HasDotComponent(key) ? std::filesystem::path(key).lexically_normal().string() : key;
 }
 
 void Register(const std::string& hostPath) {
@@ -104,15 +123,23 @@ void CloseReplacedFile(int descriptor) {
 class ReplacedFileCloser {
 public:
     void Close(int descriptor) {
+        bool wake = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
+            // A disk slower than the program must not fill the table of open files.
+            if (pending_.size() >= 64) {
+                ::close(descriptor);
+                return;
+            }
+            // Descriptors already waiting mean the thread was woken for them and will take this too.
+            wake = pending_.empty();
             pending_.push_back(descriptor);
             if (!started_) {
                 started_ = true;
                 std::thread([this] { Loop(); }).detach();
             }
         }
-        wake_.notify_one();
+        if (wake) wake_.notify_one();
     }
 
 private:
@@ -344,20 +371,22 @@ int LinesRead(const TextFile& file) {
 FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t knownSize) {
     Reset(file, target, true);
     file.keepsProblems = true;
-    const std::string hostTarget = HostPath(target);
-    const std::filesystem::path directory = std::filesystem::path(hostTarget).parent_path();
+    file.hostTarget = HostPath(target);
+    struct stat existing {};
+    const bool replacing = ::stat(file.hostTarget.c_str(), &existing) == 0;
     // A directory in the target's place is refused before anything is written.
-    if (struct stat existing{}; ::stat(hostTarget.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    if (replacing && S_ISDIR(existing.st_mode)) {
         Keep(file, EISDIR, "cannot create");
         return file.problem;
     }
     // Beside the target, so that the rename stays within one file system; hidden, so that the
-    // file picker never lists it; never an existing file, whoever made it.
+    // file picker never lists it; never an existing file, whoever made it. Named by its absolute
+    // path, which is also its key in the register.
+    const std::filesystem::path directory = std::filesystem::path(RegisterKey(file.hostTarget)).parent_path();
+    static const std::string processTag = ".pelorantis-" + std::to_string(::getpid()) + "-";
     int descriptor = -1;
     for (int attempt = 1; descriptor < 0; ++attempt) {
-        const std::string name =
-            ".pelorantis-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
-        file.temporary = (directory / name).string();
+        file.temporary = (directory / (processTag + std::to_string(++temporaryCounter))).string();
         errno = 0;
         descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && (errno != EEXIST || attempt == 100)) {
@@ -367,10 +396,15 @@ FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t
         }
     }
     Register(file.temporary);
-    // A replaced file keeps its permissions, as it did when it was rewritten in place.
-    struct stat info {};
-    if (::stat(hostTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        static_cast<void>(::fchmod(descriptor, info.st_mode & 07777));
+    // A replaced file keeps its permissions, as it did when it was rewritten in place; the new file
+    // has them already unless the old one has bits the file-creation mask takes away.
+    static const mode_t creationMode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    if (replacing && S_ISREG(existing.st_mode) && (existing.st_mode & 07777) != creationMode)
+        static_cast<void>(::fchmod(descriptor, existing.st_mode & 07777));
 #if defined(__linux__)
     // Blocks placed now are not placed again when the rename flushes the new file (ext4 does that
     // for a file renamed over another). A failure here shows again in the write.
@@ -401,7 +435,7 @@ FileProblem FinishWholeFile(TextFile& file) {
     }
     if (!file.temporary.empty()) {
         errno = 0;
-        if (!file.problem.Failed() && ReplaceFile(file.temporary, HostPath(file.name)) != 0)
+        if (!file.problem.Failed() && ReplaceFile(file.temporary, file.hostTarget) != 0)
             Keep(file, errno, "cannot write");
         if (file.problem.Failed()) std::remove(file.temporary.c_str());
         Forget(file.temporary);
@@ -419,6 +453,24 @@ void WriteWholeFile(std::string_view dosName, std::string_view bytes) {
         problem = FinishWholeFile(file);
     }
     if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
+}
+
+void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {
+    const int descriptor = ::open(HostPath(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    bool same = false;
+    if (descriptor >= 0) {
+        struct stat info {};
+        if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::size_t>(info.st_size) == bytes.size()) {
+            std::string held(bytes.size() + 1, '\0');  // one more: a file that grew meanwhile differs
+            std::size_t got = 0;
+            for (ssize_t n; got < held.size() && (n = ::read(descriptor, held.data() + got, held.size() - got)) > 0;)
+                got += static_cast<std::size_t>(n);
+            same = got == bytes.size() && std::string_view(held.data(), got) == bytes;
+        }
+        ::close(descriptor);
+    }
+    if (!same) WriteWholeFile(dosName, bytes);
 }
 
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {

@@ -35,7 +35,8 @@ struct TextFile {
     // program, and what follows it does nothing (reads find the end of the file).
     bool keepsProblems = false;
     FileProblem problem;
-    std::string temporary;  // written whole: the host path of the file that replaces `name`
+    std::string temporary;   // written whole: the host path of the file that replaces `name`
+    std::string hostTarget;  // written whole: the host path of `name`, found when it was created
     // Synced to the disk before it replaces the old file. The files the user names are; a run's
     // files and the screen copies, which the program makes again, are not: a sync costs
     // milliseconds, and a failed write is still found when the file is closed.
@@ -87,6 +88,8 @@ FileProblem FinishWholeFile(TextFile& file);
 // A whole file from bytes in memory (a run's files, screen strips), written as CreateWholeFile
 // does; a failure is the error stop.
 void WriteWholeFile(std::string_view dosName, std::string_view bytes);
+// The same, but a file that already holds exactly `bytes` is left as it is.
+void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes);
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size);
 // At most maxSize + 1 bytes are read: a caller that knows the size tells a longer file at once.
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize);

@@ -15,9 +15,27 @@ struct Lines {
     }
 };
 
-std::string TraceRowLine(int n, const core::TraceRow& row) {
-    return base::IntToText(n) + ": " + base::FormatFixed(row.angleToAxis, 8, 3) +
-           base::FormatFixed(row.angleBetweenVectors, 31, 3);
+void AppendTraceRowLine(std::string& out, int n, const core::TraceRow& row) {
+    base::AppendInt(out, n, 0);
+    out += ": ";
+    base::AppendFixed(out, row.angleToAxis, 8, 3);
+    base::AppendFixed(out, row.angleBetweenVectors, 31, 3);
+}
+
+// The line of an accepted candidate. Lines are built straight into the text, without their line
+// ends: a report holds thousands of them.
+void AppendCandidateLine(std::string& out, const core::Candidate& c) {
+    base::AppendInt(out, c.traceRow, 0);
+    out += ':';
+    for (int index : c.indices) base::AppendInt(out, index, 4);
+    out += "   ";
+    base::AppendFixed(out, c.theta, 6, 3);
+    out += "  ";
+    base::AppendFixed(out, c.delta, 6, 3);
+    out += "  ";
+    base::AppendFixed(out, c.x, 7, 2);
+    base::AppendFixed(out, c.y, 7, 2);
+    base::AppendFixed(out, c.z, 7, 2);
 }
 
 }  // namespace
@@ -27,10 +45,8 @@ std::string PhaseHeadingLine(int phase) {
 }
 
 std::string CandidateLine(const core::Candidate& c) {
-    std::string line = base::IntToText(c.traceRow) + ":";
-    for (int index : c.indices) line += base::FormatInt(index, 4);
-    line += "   " + base::FormatFixed(c.theta, 6, 3) + "  " + base::FormatFixed(c.delta, 6, 3) + "  " +
-            base::FormatFixed(c.x, 7, 2) + base::FormatFixed(c.y, 7, 2) + base::FormatFixed(c.z, 7, 2);
+    std::string line;
+    AppendCandidateLine(line, c);
     return line;
 }
 
@@ -68,14 +84,20 @@ void ReportText(const core::RunResult& result, std::string& text) {
         out.Add("angle to decagonal axis        angle between vectors");
         out.Add();
         int n = 0;
-        for (const core::TraceRow& row : v.traceRows) out.Add(TraceRowLine(++n, row));
+        for (const core::TraceRow& row : v.traceRows) {
+            AppendTraceRowLine(text, ++n, row);
+            out.Add();
+        }
         out.Add();
         out.Add();
         out.Add("         indices              angle    delta           xyz");
         for (const core::Spot& spot : v.spots)
             for (const core::Candidate& c : spot.candidates) {
                 if (c.blankLineBefore) out.Add();
-                if (c.accepted) out.Add(CandidateLine(c));
+                if (c.accepted) {
+                    AppendCandidateLine(text, c);
+                    out.Add();
+                }
             }
     }
 }

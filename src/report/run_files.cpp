@@ -21,7 +21,10 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     ReferenceTableText(core::ReferenceZoneAxes(), texts[2]);
     const std::vector<std::string> names = RunFileNames(reportName, psName);
     // Each file whole through a temporary file: two runs at once leave one run's file, never a mix.
-    for (std::size_t i = 0; i < names.size(); ++i) base::WriteWholeFile(names[i], texts[i]);
+    base::WriteWholeFile(names[0], texts[0]);
+    base::WriteWholeFile(names[1], texts[1]);
+    // The reference table is the same in every run: a file that holds it already is kept.
+    base::WriteWholeFileIfChanged(names[2], texts[2]);
 }
 
 }  // namespace report
