@@ -292,7 +292,8 @@ void AppendInt(std::string& out, long value, int width) {
     } while (n > 0);
     if (value < 0) *--p = '-';
     const auto length = static_cast<std::size_t>(end - p);
-    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
+    if (width > 0 && length < static_cast<std::size_t>(width))
+        out.append(static_cast<std::size_t>(width) - length, ' ');
     out.append(p, length);
 }
 

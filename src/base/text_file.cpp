@@ -464,7 +464,8 @@ void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {
             static_cast<std::size_t>(info.st_size) == bytes.size()) {
             std::string held(bytes.size() + 1, '\0');  // one more: a file that grew meanwhile differs
             std::size_t got = 0;
-            for (ssize_t n; got < held.size() && (n = ::read(descriptor, held.data() + got, held.size() - got)) > 0;)
+            for (ssize_t n;
+                 got < held.size() && (n = ::read(descriptor, held.data() + got, held.size() - got)) > 0;)
                 got += static_cast<std::size_t>(n);
             same = got == bytes.size() && std::string_view(held.data(), got) == bytes;
         }

@@ -67,7 +67,8 @@ TEST(NothingLost, ARunThatCannotWriteLeavesTheOldFilesAsTheyWere) {
 
 TEST(NothingLost, TheFileSizeLimitIsAFailedWriteNotAKilledProgram) {
     WorkDir work;
-    const std::string run = std::string(PELORANTIS_BATCH) + " --phase T2 --vector 1,1 --vector t,2 --vector 1/t,3";
+    const std::string run =
+        std::string(PELORANTIS_BATCH) + " --phase T2 --vector 1,1 --vector t,2 --vector 1/t,3";
     ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0);
     const auto before = work.Files();
     // A shell of its own, so that the limit and the signal's default action are the user's.
