@@ -1,12 +1,16 @@
 #include "base/text_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "platform/platform.hpp"
+#include "support/screen.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -158,6 +162,49 @@ TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
         EXPECT_EQ(work.Read("OUTPUT/old.dat"), old) << c.target;
         EXPECT_TRUE(std::filesystem::is_directory(work.root / "OUTPUT"));
         EXPECT_FALSE(std::filesystem::exists(work.root / "NODIR"));
+    }
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+ino_t InodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(TextFile, FilesWrittenFromMemoryReplaceTheOldOnesAndLetThemGo) {
+    WorkDir work;
+    const std::size_t before = OpenDescriptors();
+    // The files they replace are closed by a thread of their own: they must all be let go.
+    for (int i = 0; i < 300; ++i) base::WriteWholeFile("PS\\page.ps", "run " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(work.Read("PS/page.ps"), "run 299\r\n");
+    std::size_t open = OpenDescriptors();
+    for (int wait = 0; wait < 200 && open > before + 1; ++wait) {  // the thread itself may hold one
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        open = OpenDescriptors();
+    }
+    EXPECT_LE(open, before + 1);
+
+    // The size is claimed before the bytes are written: past the file-size limit nothing changes.
+    {
+        FileSizeLimit limit(100);
+        EXPECT_EQ(testsupport::StopCode([] { base::WriteWholeFile("PS\\page.ps", std::string(5000, 'x')); }),
+                  EFBIG);
+    }
+    EXPECT_EQ(work.Read("PS/page.ps"), "run 299\r\n");
+    EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+
+    // A file that holds the bytes already is kept as it is; one that differs is replaced.
+    const ino_t kept = InodeOf(work.root / "PS/page.ps");
+    base::WriteWholeFileIfChanged("PS\\page.ps", "run 299\r\n");
+    EXPECT_EQ(InodeOf(work.root / "PS/page.ps"), kept);
+    for (const std::string bytes : {"run 300\r\n", "run 299\r\nand more\r\n", "run"}) {
+        base::WriteWholeFileIfChanged("PS\\page.ps", bytes);
+        EXPECT_EQ(work.Read("PS/page.ps"), bytes);
     }
 }
 
