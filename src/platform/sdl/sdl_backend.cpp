@@ -700,7 +700,7 @@ void OpenScreen() {
     state.framebuffer.fill(0);
     state.palette = StandardPalette;
     // Shown at the first wait, as every picture is: the first frame then holds what the program drew
-    // first (the title), and showing it falls into the program's first pause.
+    // first (the title), and the program's first pause begins once it is on the screen.
     state.mustPresent = true;
     state.lastPresent = {};
 }
@@ -834,6 +834,9 @@ std::uint32_t Milliseconds() {
 }
 
 void Delay(unsigned milliseconds) {
+    // A pause lasts its whole length with the picture drawn before it on the screen: the frame that is
+    // due is shown first (the title at the start, once the window is open), and then the pause counts.
+    PresentIfDue();
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     do {
         WaitUntil(end);
