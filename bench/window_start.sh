@@ -52,7 +52,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: by default the server starts itself anew whenever its last client leaves, that is after
+# every start measured here, and the next start then waits for that (tens of milliseconds, and a
+# slower first picture) as no start on a desktop, where other clients stay connected, ever does.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$tmp/display" ] && break

@@ -13,6 +13,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,9 +107,12 @@ struct Rows {
 
 constexpr Rows AllRows{0, ScreenHeight - 1};
 
+// The picture, and the picture as last presented. Zero before the program starts, with no code to
+// make them so: their pages are touched only when they are used.
+constinit std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
+constinit std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};
+
 struct Backend {
-    std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
-    std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};  // as last presented
     std::vector<std::uint32_t> pixels;  // XRGB8888, for the renderer's texture or a blit
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool paletteChanged = true;
@@ -152,8 +156,35 @@ struct Backend {
 
 Backend state;
 
+bool screenOpen = false;     // between OpenScreen and CloseScreen
+bool windowPending = false;  // the screen is open but its window not yet: see OpenScreen
+
+// Makes the pages of the `size` bytes at `data` present now, with one call, rather than one fault at
+// a time as they are first written: where faults are dear (in some virtual machines each costs tens
+// of microseconds) that is most of what writing a whole picture costs. A hint, ignored where unknown.
+void PopulatePages(void* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const auto first = from & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), from + size - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 std::string SdlError() {
     return SDL_GetError();
+}
+
+void OpenWindow();
+
+// Opens the window of an open screen when it is not open yet; before anything that needs it.
+void OpenPendingWindow() {
+    if (!windowPending) return;
+    windowPending = false;
+    OpenWindow();
 }
 
 bool SameOverlay(const platform::PointerOverlay& a, const platform::PointerOverlay& b) {
@@ -198,7 +229,7 @@ void WindowToScreen(int& x, int& y) {
 // ---- presenting ---------------------------------------------------------------------------------
 
 bool FramePending() {
-    return state.window &&
+    return screenOpen &&
            (state.mustPresent || state.paletteChanged || state.pointerChanged || state.framebufferTouched);
 }
 
@@ -213,7 +244,7 @@ Rows ChangedRows() {
     Rows rows;
     auto same = [](int row) {
         const std::size_t at = static_cast<std::size_t>(row) * ScreenWidth;
-        return std::memcmp(state.framebuffer.data() + at, state.shown.data() + at, ScreenWidth) == 0;
+        return std::memcmp(framebuffer.data() + at, shown.data() + at, ScreenWidth) == 0;
     };
     int top = 0;
     while (top < ScreenHeight && same(top)) ++top;
@@ -239,15 +270,14 @@ Colours PaletteColours() {
 
 // Screen row y as XRGB8888 pixels with the pointer on top: what platform::ComposeXrgb makes of it.
 void ComposeRow(int y, const Colours& colours, std::uint32_t* out) {
-    const std::uint8_t* framebuffer = state.framebuffer.data();
-    const std::uint8_t* from = framebuffer + y * ScreenWidth;
+    const std::uint8_t* from = framebuffer.data() + y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
     const platform::PointerOverlay& pointer = state.pointer;
     const int top = pointer.y - state.pointerImage.hotY;
     if (!pointer.visible || y < top || y > top + 15) return;
     const int left = pointer.x - state.pointerImage.hotX;
     for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x) {
-        out[x] = colours[platform::ShownIndex(framebuffer, state.pointerImage, pointer, x, y)];
+        out[x] = colours[platform::ShownIndex(framebuffer.data(), state.pointerImage, pointer, x, y)];
     }
 }
 
@@ -292,7 +322,9 @@ void ComposeScaled(SDL_Surface* surface, const Placement& place, Rows rows, cons
 void ShowOnSurface(SDL_Surface* surface, Rows rows, bool whole) {
     const Colours colours = PaletteColours();
     const Placement place = PlaceIn(surface->w, surface->h);
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const bool bordered = place.left > 0 || place.top > 0 || ScreenWidth * place.scale < surface->w ||
+                          ScreenHeight * place.scale < surface->h;
+    if (whole && bordered) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect target{place.left, place.top + rows.first * place.scale, ScreenWidth * place.scale,
                     rows.Count() * place.scale};
     if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
@@ -330,7 +362,8 @@ void ShowWithRenderer(Rows rows) {
 
 // Shows what changed since the last frame, now.
 void PresentNow() {
-    if (!state.window) return;
+    if (!screenOpen) return;
+    OpenPendingWindow();
     SDL_Surface* surface = nullptr;
     if (!state.renderer) {
         surface = SDL_GetWindowSurface(state.window);
@@ -352,7 +385,7 @@ void PresentNow() {
             ShowOnSurface(surface, rows, state.mustPresent);
         }
         const std::size_t from = static_cast<std::size_t>(rows.first) * ScreenWidth;
-        std::memcpy(state.shown.data() + from, state.framebuffer.data() + from,
+        std::memcpy(shown.data() + from, framebuffer.data() + from,
                     static_cast<std::size_t>(rows.Count()) * ScreenWidth);
         state.mustPresent = false;
         static bool firstFrame = true;
@@ -543,6 +576,7 @@ void HandleEvent(const SDL_Event& event) {
 
 // Takes every pending event, waiting up to `ms` for the first; true when there was one.
 bool TakeEvents(int ms) {
+    OpenPendingWindow();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Delay(static_cast<Uint32>(std::max(ms, 0)));
         return false;
@@ -633,10 +667,6 @@ int ChooseScale() {
     return std::max(fitting, 1);
 }
 
-[[noreturn]] void FailToOpen(const std::string& what) {
-    platform::Terminate(1, "pelorantis: cannot open the window: " + what + ": " + SdlError());
-}
-
 // PELORANTIS_RENDERER: "software" (the window surface, the default) or "accelerated".
 bool WantAccelerated() {
     const char* text = std::getenv("PELORANTIS_RENDERER");
@@ -667,19 +697,16 @@ bool OpenSurface() {
     return SDL_GetWindowSurface(state.window) != nullptr;
 }
 
-}  // namespace
+[[noreturn]] void FailToOpen(const std::string& what) {
+    platform::Terminate(1, "pelorantis: cannot open the window: " + what + ": " + SdlError());
+}
 
-namespace platform {
-
-void OpenScreen() {
-    if (state.window) return;
+void OpenWindow() {
     // Without this the window surface would be a texture of a renderer, with a graphics driver behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A program that waits for a click has no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
-    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
     TraceMoment("video");
     const int scale = ChooseScale();
     state.window = SDL_CreateWindow("PELORANTIS 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -696,16 +723,36 @@ void OpenScreen() {
     SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    if (!state.renderer) {
+        // The first frame writes every pixel of it.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(state.window))
+            PopulatePages(surface->pixels, static_cast<std::size_t>(surface->pitch) * surface->h);
+    }
+}
 
-    state.framebuffer.fill(0);
+}  // namespace
+
+namespace platform {
+
+// The window itself opens when the program first waits or polls, which is when its first picture
+// (the title) is shown: the drawing comes first, and the window is not on the screen empty meanwhile.
+void OpenScreen() {
+    if (screenOpen) return;
+    screenOpen = true;
+    windowPending = true;
+    PopulatePages(framebuffer.data(), framebuffer.size());
+    PopulatePages(shown.data(), shown.size());
+    framebuffer.fill(0);
     state.palette = StandardPalette;
     // Shown at the first wait, as every picture is: the first frame then holds what the program drew
-    // first (the title), and showing it falls into the program's first pause.
+    // first (the title), and the program's first pause begins once it is on the screen.
     state.mustPresent = true;
     state.lastPresent = {};
 }
 
 void CloseScreen() {
+    screenOpen = false;
+    windowPending = false;
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.pixelSurface) SDL_FreeSurface(state.pixelSurface);
@@ -719,7 +766,7 @@ void CloseScreen() {
 
 std::uint8_t* Framebuffer() {
     state.framebufferTouched = true;
-    return state.framebuffer.data();
+    return framebuffer.data();
 }
 
 void SetPaletteEntry(int index, PaletteEntry entry) {
@@ -735,7 +782,7 @@ PaletteEntry GetPaletteEntry(int index) {
 }
 
 void PresentFrame() {
-    if (!state.window) return;
+    if (!screenOpen) return;
     for (;;) {
         const auto wait = state.lastPresent + FrameInterval - Clock::now();
         if (wait <= Clock::duration::zero()) break;
@@ -786,7 +833,8 @@ unsigned TakeButtonPresses(int button, int& x, int& y) {
 
 void WarpMouse(int x, int y) {
     SetHost(x, y);
-    if (!state.window) return;
+    if (!screenOpen) return;
+    OpenPendingWindow();
     int windowX = 0;
     int windowY = 0;
     // Aim at the middle of the screen pixel so that the motion event maps back to it.
@@ -834,6 +882,9 @@ std::uint32_t Milliseconds() {
 }
 
 void Delay(unsigned milliseconds) {
+    // A pause lasts its whole length with the picture drawn before it on the screen: the frame that is
+    // due is shown first (the title at the start, once the window is open), and then the pause counts.
+    PresentIfDue();
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     do {
         WaitUntil(end);
