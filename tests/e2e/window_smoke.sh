@@ -35,15 +35,9 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display and writes its number when it is ready.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
-    sleep 0.1
-done
-[ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(head -n1 "$tmp/display")"
+# shellcheck source=../support/xvfb.sh
+source "$src/tests/support/xvfb.sh"
+start_xvfb
 
 # Starts the program at the scale given (default 1).
 start_program() {
