@@ -254,8 +254,8 @@ std::string FileProblem::Text() const {
 }
 
 // Written whole: into a new temporary file beside the target, renamed over it by CloseTextFile.
-void CreateTextFile(TextFile& file, std::string_view dosName) {
-    const FileProblem problem = CreateWholeFile(file, dosName);
+void CreateTextFile(TextFile& file, std::string_view dosName, std::size_t knownSize) {
+    const FileProblem problem = CreateWholeFile(file, dosName, knownSize);
     file.keepsProblems = false;
     file.durable = false;
     if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
@@ -446,13 +446,9 @@ FileProblem FinishWholeFile(TextFile& file) {
 
 void WriteWholeFile(std::string_view dosName, std::string_view bytes) {
     TextFile file;
-    FileProblem problem = CreateWholeFile(file, dosName, bytes.size());
-    if (!problem.Failed()) {
-        file.durable = false;
-        WriteText(file, bytes);
-        problem = FinishWholeFile(file);
-    }
-    if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
+    CreateTextFile(file, dosName, bytes.size());
+    WriteText(file, bytes);
+    CloseTextFile(file);
 }
 
 void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {

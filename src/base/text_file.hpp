@@ -44,8 +44,8 @@ struct TextFile {
 };
 
 // Written whole: a new temporary file beside the target, renamed over it by CloseTextFile, so a
-// failure never leaves half a file or destroys the old one.
-void CreateTextFile(TextFile& file, std::string_view dosName);
+// failure never leaves half a file or destroys the old one. `knownSize`: as for CreateWholeFile.
+void CreateTextFile(TextFile& file, std::string_view dosName, std::size_t knownSize = 0);
 void AppendTextFile(TextFile& file, std::string_view dosName);  // opened for appending
 void OpenTextFile(TextFile& file, std::string_view dosName);    // opened for reading
 // Opens for reading without the error stop (existence probes); false when it cannot be opened.
