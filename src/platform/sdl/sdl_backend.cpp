@@ -156,8 +156,7 @@ struct Backend {
 
 Backend state;
 
-bool screenOpen = false;     // between OpenScreen and CloseScreen
-bool windowPending = false;  // the screen is open but its window not yet: see OpenScreen
+bool screenOpen = false;  // between OpenScreen and CloseScreen; the window follows: see OpenScreen
 
 // Makes the pages of the `size` bytes at `data` present now, with one call, rather than one fault at
 // a time as they are first written: where faults are dear (in some virtual machines each costs tens
@@ -182,9 +181,7 @@ void OpenWindow();
 
 // Opens the window of an open screen when it is not open yet; before anything that needs it.
 void OpenPendingWindow() {
-    if (!windowPending) return;
-    windowPending = false;
-    OpenWindow();
+    if (screenOpen && !state.window) OpenWindow();
 }
 
 bool SameOverlay(const platform::PointerOverlay& a, const platform::PointerOverlay& b) {
@@ -739,7 +736,6 @@ namespace platform {
 void OpenScreen() {
     if (screenOpen) return;
     screenOpen = true;
-    windowPending = true;
     PopulatePages(framebuffer.data(), framebuffer.size());
     PopulatePages(shown.data(), shown.size());
     framebuffer.fill(0);
@@ -752,7 +748,6 @@ void OpenScreen() {
 
 void CloseScreen() {
     screenOpen = false;
-    windowPending = false;
     if (state.texture) SDL_DestroyTexture(state.texture);
     if (state.renderer) SDL_DestroyRenderer(state.renderer);
     if (state.pixelSurface) SDL_FreeSurface(state.pixelSurface);
