@@ -27,19 +27,6 @@ constexpr int RowClickY(int row) {
     return 50 + 10 * row;
 }
 
-// The screen below the title bar as the viewer found it; kept from input to input, so that no
-// input pays for a fresh screen-sized allocation.
-std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> before;
-constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
-
-void KeepScreen() {
-    std::copy_n(platform::Framebuffer(), before.size(), before.begin());
-}
-
-bool ScreenAsKept() {
-    return std::equal(before.begin() + TitleBar, before.end(), platform::Framebuffer() + TitleBar);
-}
-
 std::string DosText(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -53,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string report(reinterpret_cast<const char*>(data), size);
     fuzz::WriteFile("OUTPUT/pelor.dat", report);
     fuzz::OpenPatternedScreen();
-    KeepScreen();
+    fuzz::KeepScreen();
 
     headless::Script()
         .Click(ForwardX, UpperButtonY)
@@ -76,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::Terminated&) {
         return 0;
     }
-    if (!ScreenAsKept()) fuzz::Fault("the screen was not put back");
+    if (!fuzz::ScreenAsKept()) fuzz::Fault("the screen was not put back");
     for (const std::string& left : fuzz::FilesNotInWorkDir())
         if (left != "OUTPUT/pelor.dat") fuzz::Fault("left behind: " + left);
 

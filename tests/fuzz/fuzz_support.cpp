@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/platform.hpp"
 #include "support/fresh_program.hpp"
 #include "support/screen.hpp"
 #include "ui/graphics.hpp"
@@ -88,6 +90,22 @@ std::vector<std::string> FilesNotInWorkDir() {
         if (entry->is_directory()) entry.disable_recursion_pending();
     }
     return found;
+}
+
+namespace {
+
+// Kept from input to input, so that no input pays for a fresh screen-sized allocation.
+std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> keptScreen;
+constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
+
+}  // namespace
+
+void KeepScreen() {
+    std::copy_n(platform::Framebuffer(), keptScreen.size(), keptScreen.begin());
+}
+
+bool ScreenAsKept() {
+    return std::equal(keptScreen.begin() + TitleBar, keptScreen.end(), platform::Framebuffer() + TitleBar);
 }
 
 void OpenPatternedScreen() {

@@ -34,6 +34,11 @@ std::vector<std::string> FilesNotInWorkDir();
 // as the screens that save and put back the screen find it.
 void OpenPatternedScreen();
 
+// The screen below the title bar is kept as a screen finds it; ScreenAsKept tells whether it was
+// put back so.
+void KeepScreen();
+bool ScreenAsKept();
+
 // Reports what went wrong on standard error and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Fault(const std::string& what);
 

@@ -21,26 +21,13 @@ constexpr int ForwardX = 255;
 constexpr int GotoX = 415;
 constexpr int QuitX = 545;
 
-// The screen below the title bar as the viewer found it; kept from input to input, so that no
-// input pays for a fresh screen-sized allocation.
-std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> before;
-constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
-
-void KeepScreen() {
-    std::copy_n(platform::Framebuffer(), before.size(), before.begin());
-}
-
-bool ScreenAsKept() {
-    return std::equal(before.begin() + TitleBar, before.end(), platform::Framebuffer() + TitleBar);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::Input run;
     fuzz::WriteFile("SYSTEM/pelor.hlp", std::string(reinterpret_cast<const char*>(data), size));
     fuzz::OpenPatternedScreen();
-    KeepScreen();
+    fuzz::KeepScreen();
 
     headless::Script()
         .Click(ForwardX, ButtonY)
@@ -55,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::Terminated&) {
         return 0;
     }
-    if (!ScreenAsKept()) fuzz::Fault("the screen was not put back");
+    if (!fuzz::ScreenAsKept()) fuzz::Fault("the screen was not put back");
     for (const std::string& left : fuzz::FilesNotInWorkDir()) fuzz::Fault("left behind: " + left);
     return 0;
 }
