@@ -32,10 +32,13 @@ struct ButtonState {
         settled &= ~(1u << button);
     }
 
+    // The buttons as they are now; a settled button shows as up.
+    MouseSample Peek(int x, int y) const { return {x, y, held & ~settled}; }
+
     // A press since the last latch-taking poll shows as down to that poll, however short it was;
     // a settled button shows as up.
     MouseSample Sample(int x, int y, bool takeLatch) {
-        if (!takeLatch) return {x, y, held & ~settled};
+        if (!takeLatch) return Peek(x, y);
         const MouseSample sample{x, y, (held | latched) & ~settled};
         latched = 0;
         return sample;

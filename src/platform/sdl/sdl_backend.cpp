@@ -811,7 +811,7 @@ MouseSample PollMouse(bool takeLatch) {
 }
 
 MouseSample PeekMouse() {
-    return {state.hostX, state.hostY, state.buttons.held & ~state.buttons.settled};
+    return state.buttons.Peek(state.hostX, state.hostY);
 }
 
 void SettleButtons(unsigned mask) {
