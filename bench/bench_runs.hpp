@@ -4,24 +4,24 @@
 
 #include <cstdint>
 
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
+#include "core/run_session.hpp"
 #include "platform/headless/headless.hpp"
 #include "ui/graphics.hpp"
 
 namespace benchruns {
 
-// Sets the state for a run of `vectors` vectors (1 or 9) on a fresh black screen.
-inline void PrepareRun(int vectors) {
+// A session for a run of `vectors` vectors (1 or 9), on a fresh black screen.
+inline core::RunSession PrepareRun(int vectors) {
     headless::Reset();
     ui::InitGraph();
-    core::state.phase = 1;
-    core::state.vectorCount = static_cast<std::int16_t>(vectors);
+    core::RunSession session;
+    session.paramFileName = "pelor.inp";
+    session.parameters.phase = 1;
+    session.parameters.vectorCount = vectors;
     for (int i = 1; i <= vectors; ++i)
-        core::state.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4),
-                                  static_cast<std::uint8_t>(1 + (i - 1) % 3)};
-    core::state.carry = {};
-    core::ResetRun();
+        session.parameters.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4),
+                                         static_cast<std::uint8_t>(1 + (i - 1) % 3)};
+    return session;
 }
 
 }  // namespace benchruns

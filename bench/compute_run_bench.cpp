@@ -11,8 +11,8 @@ namespace {
 
 void BM_ComputeRun(benchmark::State& bench) {
     testsupport::WorkDir work;
-    benchruns::PrepareRun(static_cast<int>(bench.range(0)));
-    const core::RunInput input = core::RunInputFromState();
+    const core::RunInput input =
+        core::InputOf(benchruns::PrepareRun(static_cast<int>(bench.range(0))).parameters);
     for (auto _ : bench) {
         core::RunCarry carry;
         benchmark::DoNotOptimize(core::ComputeRun(input, carry));
@@ -23,9 +23,9 @@ BENCHMARK(BM_ComputeRun)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 // Every curved arc of the run walked again: items are arcs.
 void BM_WalkArcsOfRun(benchmark::State& bench) {
     testsupport::WorkDir work;
-    benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    const core::RunSession session = benchruns::PrepareRun(static_cast<int>(bench.range(0)));
     core::RunCarry carry;
-    const core::RunResult result = core::ComputeRun(core::RunInputFromState(), carry);
+    const core::RunResult result = core::ComputeRun(core::InputOf(session.parameters), carry);
     std::vector<core::TraceArc> arcs;
     for (const core::VectorResult& vector : result.vectors)
         for (const core::TraceArc& arc : vector.arcs)

@@ -6,17 +6,19 @@
 
 #include "bench_runs.hpp"
 #include "mainscreen/execute_run.hpp"
+#include "mainscreen/screen_state.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
 
 void BM_ExecuteRun(benchmark::State& bench) {
     testsupport::WorkDir work;
-    benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    core::RunSession session = benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    mainscreen::ScreenState screen;
     for (auto _ : bench) {
         // Every run starts from the same carry, so each iteration does the same work.
-        core::state.carry = {};
-        mainscreen::ExecuteRun();
+        session.carry = {};
+        mainscreen::ExecuteRun(session, screen);
     }
 }
 BENCHMARK(BM_ExecuteRun)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
@@ -26,13 +28,14 @@ BENCHMARK(BM_ExecuteRun)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 // files a second, which costs the file system more with every one.
 void BM_ExecuteRunPaced(benchmark::State& bench) {
     testsupport::WorkDir work;
-    benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    core::RunSession session = benchruns::PrepareRun(static_cast<int>(bench.range(0)));
+    mainscreen::ScreenState screen;
     for (auto _ : bench) {
         bench.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        core::state.carry = {};
+        session.carry = {};
         bench.ResumeTiming();
-        mainscreen::ExecuteRun();
+        mainscreen::ExecuteRun(session, screen);
     }
 }
 BENCHMARK(BM_ExecuteRunPaced)->Arg(1)->Arg(9)->Iterations(200)->Unit(benchmark::kMicrosecond);

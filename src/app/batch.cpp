@@ -9,12 +9,13 @@
 #include "app/version.hpp"
 #include "base/dos_path.hpp"
 #include "base/text_file.hpp"
-#include "core/indexing_state.hpp"
-#include "core/parameter_file.hpp"
-#include "core/run_pipeline.hpp"
+#include "core/run_session.hpp"
+#include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
-#include "platform/headless/headless.hpp"
+#include "mainscreen/screen_state.hpp"
 #include "platform/platform.hpp"
+#include "platform/png/screen_png.hpp"
+#include "report/parameter_file.hpp"
 #include "report/run_files.hpp"
 #include "results/run_results.hpp"
 #include "ui/graphics.hpp"
@@ -62,9 +63,20 @@ struct Options {
     std::string stem = "pelor";
 };
 
+// What a call keeps of its runs: only what was asked for.
 struct Results {
+    bool json = false;
+    bool csv = false;
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
-    std::string csv = results::CsvHeader();
+    std::string csvText = results::CsvHeader();
+};
+
+// The session of a call and, when a picture is asked for, the screen its runs are drawn on.
+struct Batch {
+    core::RunSession session;
+    std::optional<mainscreen::ScreenState> screen;
+    bool quiet = false;
+    Results results;
 };
 
 int UsageError(const std::string& what) {
@@ -73,62 +85,56 @@ int UsageError(const std::string& what) {
     return RefusedStatus;
 }
 
-// Runs the state's parameters, drawn into the in-memory screen when a picture is asked for, and
-// keeps what the run found.
-void RunState(const std::string& source, bool drawn, bool quiet, Results& results) {
-    const core::RunInput input = core::RunInputFromState();
-    core::RunResult result;
-    if (drawn) {
-        result = mainscreen::ExecuteRun();
-    } else {
-        core::ResetRun();
-        result = mainscreen::ComputeAndWriteRun();
-    }
-    const std::vector<std::string> files =
-        report::RunFileNames(core::state.reportFileName, core::state.psFileName);
-    results.runs.push_back(results::RunJson(source, input, result, files));
-    results.csv += results::CsvRows(source, result);
+// Runs the session's parameters, drawn into the screen when a picture is asked for, and keeps what
+// the run found. As the load button does, the panel's c/a becomes the phase's standard value.
+void RunAndKeep(const std::string& source, Batch& batch) {
+    core::RunSession& session = batch.session;
+    core::Parameters& parameters = session.parameters;
+    if (core::IsValidPhase(parameters.phase))
+        parameters.axialRatio = core::DefaultAxialRatio[parameters.phase];
+    const core::RunInput input = core::InputOf(parameters);
+    const core::RunResult& result =
+        batch.screen ? mainscreen::ExecuteRun(session, *batch.screen) : report::ComputeAndWriteRun(session);
+    const std::vector<std::string> files = report::RunFileNames(session.reportFileName, session.psFileName);
+    Results& results = batch.results;
+    if (results.json) results.runs.push_back(results::RunJson(source, input, result, files));
+    if (results.csv) results.csvText += results::CsvRows(source, result);
     // What was written goes to standard error when standard output carries the results.
-    std::FILE* out = quiet ? stderr : stdout;
+    std::FILE* out = batch.quiet ? stderr : stdout;
     std::fprintf(out, "%s:\n", source.c_str());
     for (const std::string& written : files)
         if (base::FileExists(written)) std::fprintf(out, "  wrote %s\n", written.c_str());
 }
 
-int RunFile(const std::string& name, bool drawn, bool quiet, Results& results) {
+int RunFile(const std::string& name, Batch& batch) {
     if (const std::string problem = base::FileNameProblem(name); !problem.empty()) {
         std::fprintf(stderr, "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected)\n",
                      base::PrintableName(name).c_str(), problem.c_str());
         return RefusedStatus;
     }
-    core::state.paramFileName = name;
-    const core::ParameterProblem problem = core::LoadParameters();
+    batch.session.paramFileName = name;
+    const core::ParameterProblem problem = report::LoadParameters(batch.session);
     if (problem.Refused()) {
         std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.OneLine().c_str());
         return RefusedStatus;
     }
-    RunState("INPUT\\" + name, drawn, quiet, results);
+    RunAndKeep("INPUT\\" + name, batch);
     return 0;
 }
 
-int RunValues(const Options& options, bool drawn, bool quiet, Results& results) {
+int RunValues(const Options& options, Batch& batch) {
     core::RunInput input;
-    const core::ParameterProblem problem = core::RunInputFromValues(*options.phase, options.vectors, input);
-    if (problem.Refused()) {
-        std::fprintf(stderr, "pelorantis-batch: refused the values given: %s\n", problem.what.c_str());
+    if (const std::string why = core::RunInputFromValues(*options.phase, options.vectors, input);
+        !why.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the values given: %s\n", why.c_str());
         return RefusedStatus;
     }
     for (const std::string& name : {options.stem + ".dat", options.stem + ".ps"})
         if (const std::string why = base::FileNameProblem(name); !why.empty())
             return UsageError("--name " + base::PrintableName(options.stem) + ": \"" +
                               base::PrintableName(name) + "\" " + why);
-    core::state.phase = static_cast<std::int16_t>(input.phase);
-    core::state.vectorCount = static_cast<std::int16_t>(input.vectors.size());
-    for (std::size_t i = 0; i < input.vectors.size(); ++i)
-        core::state.vectors[static_cast<int>(i) + 1] = input.vectors[i];
-    core::state.reportFileName = options.stem + ".dat";
-    core::state.psFileName = options.stem + ".ps";
-    RunState("the values given", drawn, quiet, results);
+    core::TakeParameters(batch.session, {input, options.stem + ".dat", options.stem + ".ps"});
+    RunAndKeep("the values given", batch);
     return 0;
 }
 
@@ -200,34 +206,36 @@ int RunBatch(int argc, char** argv) {
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
-    const bool quiet =
+    Batch batch;
+    batch.quiet =
         options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
-
-    Results results;
+    batch.results.json = options.json.has_value();
+    batch.results.csv = options.csv.has_value();
     try {
-        // For a picture, the runs draw their pattern into the in-memory screen as the window would.
-        const bool drawn = !options.picture.empty();
-        if (drawn) ui::InitGraph();
-        core::SetStartValues();
+        // For a picture, the runs draw their pattern on a screen as the window would.
+        if (!options.picture.empty()) {
+            ui::InitGraph();
+            batch.screen.emplace();
+        }
         if (values) {
-            if (const int status = RunValues(options, drawn, quiet, results); status != 0) return status;
+            if (const int status = RunValues(options, batch); status != 0) return status;
         }
         for (const std::string& name : options.names)
-            if (const int status = RunFile(name, drawn, quiet, results); status != 0) return status;
-        if (options.json) WriteResults(*options.json, results.runs.dump(2) + "\n");
-        if (options.csv) WriteResults(*options.csv, results.csv);
+            if (const int status = RunFile(name, batch); status != 0) return status;
+        if (options.json) WriteResults(*options.json, batch.results.runs.dump(2) + "\n");
+        if (options.csv) WriteResults(*options.csv, batch.results.csvText);
     } catch (const platform::Terminated& stop) {
         if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
         return stop.exitCode;
     }
     if (!options.picture.empty()) {
         try {
-            headless::WriteScreenPng(options.picture, false);
+            platform::WriteScreenPng(options.picture);
         } catch (const std::runtime_error& failure) {
             std::fprintf(stderr, "pelorantis-batch: %s\n", failure.what());
             return PictureFailedStatus;
         }
-        std::fprintf(quiet ? stderr : stdout, "  wrote %s\n", options.picture.c_str());
+        std::fprintf(batch.quiet ? stderr : stdout, "  wrote %s\n", options.picture.c_str());
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/plot_space.hpp"
+#include "core/run_values.hpp"
 
 namespace core {
 namespace {
@@ -147,15 +148,7 @@ TraceSegment SegmentBetween(int x1, int y1, int x2, int y2) {
 }
 
 void Validate(const RunInput& input) {
-    if (input.phase < 1 || input.phase > 8) throw InvalidRunInput("the phase must be 1 to 8 (T2 to T16)");
-    if (input.vectors.empty() || input.vectors.size() > 9)
-        throw InvalidRunInput("a run takes 1 to 9 vectors");
-    for (const ReciprocalVector& v : input.vectors) {
-        if (v.q < 1 || v.q > 4) throw InvalidRunInput("Q must be 1 to 4 (t, 1, 1/t, 1/tt)");
-        if (v.p < 1) throw InvalidRunInput("P must be 1 to 255");
-    }
-    if (!(input.axialRatio > 0.0f) || !std::isfinite(input.axialRatio))
-        throw InvalidRunInput("c/a must be a positive number");
+    if (const std::string problem = RunInputProblem(input); !problem.empty()) throw InvalidRunInput(problem);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // A-H (along X) and A-G (at 36 degrees) of the fundamental triangle.
 #pragma once
 
+#include <cmath>
+
 #include "base/numeric.hpp"
 #include "core/run_result.hpp"
 
@@ -26,5 +28,12 @@ double ProjectedRadius(float thetaDegrees);
 PlotPoint PointOnEdgeAH(float thetaDegrees);          // h(θ)
 PlotPoint PointOnEdgeAG(float thetaDegrees);          // g(θ)
 PlotPoint MirroredPointOnEdgeAG(float thetaDegrees);  // g'(θ), g mirrored in edge A-H
+
+// Vertex k (0..10) of the marker of the ten-fold axis, the decagon of radius 10 around A; the
+// eleventh closes it (up to rounding).
+inline PlotPoint PoleMarkerVertex(int k) {
+    const double a = 36.0 * k * base::DegreeFactor;
+    return {10.0 * std::cos(a), 10.0 * std::sin(a)};
+}
 
 }  // namespace core

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "base/text_conversions.hpp"
-#include "core/indexing_state.hpp"
-#include "core/parameter_file.hpp"
+#include "core/run_values.hpp"
 #include "mainscreen/button_map.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "mainscreen/main_screen.hpp"
 #include "mainscreen/readout_hook.hpp"
+#include "report/parameter_file.hpp"
 #include "screens/title_screen.hpp"
 #include "ui/file_picker.hpp"
 #include "ui/graphics.hpp"
@@ -19,8 +19,6 @@
 
 namespace mainscreen {
 namespace {
-
-using core::state;
 
 void WholeScreenViewPort() {
     ui::SetViewPort(0, 0, ui::GetMaxX(), ui::GetMaxY(), true);
@@ -37,88 +35,91 @@ void StepAndPause() {
     BeepAndPause();
 }
 
-void SetStandardAxialRatio() {
-    if (core::IsValidPhase(state.phase)) state.axialRatio = core::DefaultAxialRatio[state.phase];
+void SetStandardAxialRatio(core::Parameters& parameters) {
+    if (core::IsValidPhase(parameters.phase))
+        parameters.axialRatio = core::DefaultAxialRatio[parameters.phase];
 }
 
-void LoadThroughPicker() {
-    const std::string previousName = state.paramFileName;
+void LoadThroughPicker(core::RunSession& session, ScreenState& screen) {
+    const std::string previousName = session.paramFileName;
     ui::SetViewPort(0, 20, 639, 479, true);
     // A click on no name leaves the parameter file name as it was.
     const std::string picked = ui::PickFile("INPUT\\*.inp");
-    if (!picked.empty()) state.paramFileName = picked;
+    if (!picked.empty()) session.paramFileName = picked;
     WholeScreenViewPort();
-    if (LoadParametersOrNotify(previousName)) SetStandardAxialRatio();
-    RedrawParameterPanel();
+    if (LoadParametersOrNotify(session, screen, previousName)) SetStandardAxialRatio(session.parameters);
+    RedrawParameterPanel(session);
 }
 
-void CycleQ(int k) {
-    if (k > state.vectorCount) return;
-    auto& q = state.vectors[k].q;
+void CycleQ(core::Parameters& parameters, ScreenState& screen, int k) {
+    if (k > parameters.vectorCount) return;
+    auto& q = parameters.vectors[k].q;
     q = q >= 4 ? 1 : q + 1;
     for (int i = 1; i <= 9; ++i)
-        if (core::IsValidQ(state.vectors[i].q)) state.qLabels[i] = core::QLabelTable[state.vectors[i].q];
-    RedrawVectorGrid();
+        if (core::IsValidQ(parameters.vectors[i].q))
+            screen.qLabels[i] = core::QLabelTable[parameters.vectors[i].q];
+    RedrawVectorGrid(parameters, screen);
     StepAndPause();
 }
 
-void CycleP(int k) {
-    if (k > state.vectorCount) return;
-    auto& p = state.vectors[k].p;
-    p = p >= 4 * state.phase ? 1 : p + 1;
-    for (int i = 1; i <= 9; ++i) state.pLabels[i] = base::IntToText(state.vectors[i].p);
-    RedrawVectorGrid();
+void CycleP(core::Parameters& parameters, ScreenState& screen, int k) {
+    if (k > parameters.vectorCount) return;
+    auto& p = parameters.vectors[k].p;
+    p = p >= 4 * parameters.phase ? 1 : p + 1;
+    for (int i = 1; i <= 9; ++i) screen.pLabels[i] = base::IntToText(parameters.vectors[i].p);
+    RedrawVectorGrid(parameters, screen);
     StepAndPause();
 }
 
-void Carry(CommandId code) {
+void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
+    core::Parameters& parameters = session.parameters;
     switch (code) {
         case CmdHelp:
         case CmdClock:
         case CmdViewReport:
-            RunAuxiliaryScreen(code);
+            RunAuxiliaryScreen(session, code);
             WholeScreenViewPort();
             break;
         case CmdLoadParameters:
-            LoadThroughPicker();
+            LoadThroughPicker(session, screen);
             break;
         case CmdSaveParameters:
-            SaveParameters();
+            SaveParameters(session);
             break;
         case CmdNextPhase:
-            state.phase = state.phase >= 8 ? 1 : static_cast<std::int16_t>(state.phase + 1);
-            SetStandardAxialRatio();
-            RedrawParameterPanel();
+            parameters.phase = parameters.phase >= 8 ? 1 : parameters.phase + 1;
+            SetStandardAxialRatio(parameters);
+            RedrawParameterPanel(session);
             StepAndPause();
             break;
         case CmdEditAxialRatio: {
             // A c/a that is no finite positive number (forty nines are infinite in a stored real)
             // is refused: the old value stays, and an extra beep says so.
-            const float value = ui::AskReal("c/a : ", state.axialRatio);
+            const float value = ui::AskReal("c/a : ", parameters.axialRatio);
             if (std::isfinite(value) && value > 0.0f) {
-                state.axialRatio = value;
+                parameters.axialRatio = value;
             } else {
                 ui::Beep();
             }
-            RedrawParameterPanel();
+            RedrawParameterPanel(session);
             BeepAndPause();
             break;
         }
         case CmdEditVectorCount: {
-            const std::int16_t value = ui::AskInteger("number of vectors [1-9]: ", state.vectorCount);
-            state.vectorCount = value < 1 ? 1 : value > 9 ? 9 : value;
-            RedrawParameterPanel();
-            RedrawVectorGrid();
+            const std::int16_t value = ui::AskInteger("number of vectors [1-9]: ",
+                                                      static_cast<std::int16_t>(parameters.vectorCount));
+            parameters.vectorCount = value < 1 ? 1 : value > 9 ? 9 : value;
+            RedrawParameterPanel(session);
+            RedrawVectorGrid(parameters, screen);
             break;
         }
         case CmdExecute:
-            ExecuteRun();
+            ExecuteRun(session, screen);
             break;
         case CmdToggleMonochrome:
-            state.monochrome = !state.monochrome;
-            for (int i = 1; i <= 10; ++i)
-                state.vectorColours[i] = state.monochrome ? 0 : core::DefaultColours[i];
-            RedrawColourSwatches();
+            screen.monochrome = !screen.monochrome;
+            ResetColours(screen);
+            RedrawColourSwatches(screen);
             StepAndPause();
             break;
         case CmdTitleScreen:
@@ -131,43 +132,44 @@ void Carry(CommandId code) {
             screens::DrawFigure2();
             break;
         default:
-            if (code > CmdCycleQ && code <= CmdCycleQ + 9) CycleQ(code - CmdCycleQ);
-            if (code > CmdCycleP && code <= CmdCycleP + 9) CycleP(code - CmdCycleP);
+            if (code > CmdCycleQ && code <= CmdCycleQ + 9) CycleQ(parameters, screen, code - CmdCycleQ);
+            if (code > CmdCycleP && code <= CmdCycleP + 9) CycleP(parameters, screen, code - CmdCycleP);
             break;
     }
 }
 
 }  // namespace
 
-bool LoadParametersOrNotify(const std::string& previousName) {
-    const core::ParameterProblem problem = core::LoadParameters();
+bool LoadParametersOrNotify(core::RunSession& session, ScreenState& screen, const std::string& previousName) {
+    const core::ParameterProblem problem = report::LoadParameters(session);
     if (!problem.Refused()) {
-        RedrawVectorGrid();
-        RedrawParameterPanel();
+        ResetGrid(screen, session.parameters);
+        RedrawVectorGrid(session.parameters, screen);
+        RedrawParameterPanel(session);
         return true;
     }
-    state.paramFileName = previousName;
+    session.paramFileName = previousName;
     ui::ShowNoticeAndWait(problem.Text());
     return false;
 }
 
-void SaveParameters() {
+void SaveParameters(core::RunSession& session) {
     const std::string name = ui::AskText("save as[*.inp] : ", "");
-    const core::ParameterProblem problem = core::WriteParameterFile(name);
+    const core::ParameterProblem problem = report::WriteParameterFile(session, name);
     if (problem.Refused()) {
         ui::ShowNoticeAndWait(problem.Text());
         return;
     }
-    RedrawFileNameField();
+    RedrawFileNameField(session.paramFileName);
 }
 
-void CommandLoop() {
+void CommandLoop(core::RunSession& session, ScreenState& screen) {
     CommandId code = CmdNone;
     do {
         const ui::Click click = ui::WaitClick();
         code = HitTest(click.x, click.y);
-        if (click.buttons == 2) RunReadout();
-        Carry(code);
+        if (click.buttons == 2) RunReadout(session, screen);
+        Carry(session, screen, code);
     } while (code != CmdExit);
 }
 

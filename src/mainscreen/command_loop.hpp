@@ -3,15 +3,19 @@
 
 #include <string>
 
+#include "core/run_session.hpp"
+#include "mainscreen/screen_state.hpp"
+
 namespace mainscreen {
 
-void CommandLoop();
+void CommandLoop(core::RunSession& session, ScreenState& screen);
 
-// Loads "INPUT\" + paramFileName; a refused file is shown in a notice and the state stays as it was,
-// with `previousName` back as the file name. Returns true when the file was taken.
-bool LoadParametersOrNotify(const std::string& previousName);
+// Loads "INPUT\" + the session's paramFileName; a refused file is shown in a notice and the
+// session stays as it was, with `previousName` back as the file name. Returns true when the file
+// was taken.
+bool LoadParametersOrNotify(core::RunSession& session, ScreenState& screen, const std::string& previousName);
 
 // The name dialog of the save button, then the file; a refused name is shown in a notice.
-void SaveParameters();
+void SaveParameters(core::RunSession& session);
 
 }  // namespace mainscreen

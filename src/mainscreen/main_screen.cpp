@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text_conversions.hpp"
-#include "core/indexing_state.hpp"
+#include "core/run_values.hpp"
 #include "screens/title_screen.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
@@ -13,8 +13,6 @@
 
 namespace mainscreen {
 namespace {
-
-using core::state;
 
 // The stars come from an unseeded generator, so the title bar looks the same at every start.
 struct StarGenerator {
@@ -29,9 +27,10 @@ int RowTop(int i) {
     return 245 + 20 * i;
 }
 
-void DrawMenuButton(int y, const char* caption) {
+// The caption stands 7 pixels below the box's top, but execute's at 5, as the layout has it.
+void DrawMenuButton(int y, const char* caption, int captionOffset = 7) {
     ui::DrawShadowBox(5, y, 100, 20, 1, 11, 3);
-    ui::DrawCentredShadowText(5, 105, y + 7, 11, caption);
+    ui::DrawCentredShadowText(5, 105, y + captionOffset, 11, caption);
 }
 
 void DrawVectorBoxes(int i) {
@@ -62,10 +61,9 @@ void DrawFieldValue(int x, int y, const std::string& value) {
     ClippedToField(y - 5, [&] { ui::DrawShadowText(x - FieldLeft, 5, 13, value); });
 }
 
-void DrawFileNameField() {
+void DrawFileNameField(const std::string& name) {
     ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, 0, 7);
     // A name wider than the field starts at its left edge, so that its beginning shows.
-    const std::string& name = state.paramFileName;
     const int right = std::max(FieldWidth, 8 * static_cast<int>(name.size()));
     ClippedToField(165, [&] { ui::DrawCentredShadowText(0, right, 5, 13, name); });
 }
@@ -77,9 +75,25 @@ void DrawLabelledField(int y, const char* label) {
 
 }  // namespace
 
-void InitialiseState() {
-    core::SetStartValues();
+const VectorColours DefaultColours{{0, 1, 2, 8, 4, 5, 6, 9, 14, 13}};
 
+void ResetColours(ScreenState& screen) {
+    for (int i = 1; i <= 10; ++i) screen.vectorColours[i] = screen.monochrome ? 0 : DefaultColours[i];
+}
+
+void ResetGrid(ScreenState& screen, const core::Parameters& parameters) {
+    ResetColours(screen);
+    screen.qLabels.Fill({});
+    screen.pLabels.Fill({});
+    const int shown = std::min(parameters.vectorCount, 10);
+    for (int i = 1; i <= shown; ++i) {
+        screen.pLabels[i] = base::IntToText(parameters.vectors[i].p);
+        if (core::IsValidQ(parameters.vectors[i].q))
+            screen.qLabels[i] = core::QLabelTable[parameters.vectors[i].q];
+    }
+}
+
+void DrawMainScreen(const core::RunSession& session, const ScreenState& screen) {
     ui::SetFillStyle(ui::SolidFill, 8);
     ui::FloodFill(5, 5, 7);
 
@@ -99,7 +113,7 @@ void InitialiseState() {
     DrawMenuButton(95, "view *.dat");
     DrawMenuButton(115, "load *.inp");
     DrawMenuButton(135, "save *.inp");
-    DrawFileNameField();
+    DrawFileNameField(session.paramFileName);
     DrawLabelledField(185, "phase:");
     DrawLabelledField(205, "c/a  :");
     DrawLabelledField(225, "nVect:");
@@ -107,10 +121,10 @@ void InitialiseState() {
     ui::DrawDot(99, 257, 11);
     for (int i = 1; i <= 9; ++i) ui::DrawShadowText(2, 249 + 20 * i, 3, "V" + base::IntToText(i));
     for (int i = 1; i <= 9; ++i) DrawVectorBoxes(i);
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, core::DefaultColours[i]);
-    DrawMenuButton(450, "execute");
-    RedrawVectorGrid();
-    RedrawParameterPanel();
+    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, DefaultColours[i]);
+    DrawMenuButton(450, "execute", 5);
+    RedrawVectorGrid(session.parameters, screen);
+    RedrawParameterPanel(session);
 
     ui::ShowPointer();
 }
@@ -133,38 +147,39 @@ void DrawTitleStars() {
     ui::SetViewPort(0, 0, 639, 479, true);
 }
 
-void RedrawVectorGrid() {
+void RedrawVectorGrid(const core::Parameters& parameters, const ScreenState& screen) {
     ui::HidePointer();
     for (int i = 1; i <= 9; ++i) {
         DrawVectorBoxes(i);
-        if (i <= state.vectorCount) {
-            ui::DrawCentredText(20, 55, 250 + 20 * i, 7, state.qLabels[i]);
-            ui::DrawCentredText(55, 90, 250 + 20 * i, 7, state.pLabels[i]);
+        if (i <= parameters.vectorCount) {
+            ui::DrawCentredText(20, 55, 250 + 20 * i, 7, screen.qLabels[i]);
+            ui::DrawCentredText(55, 90, 250 + 20 * i, 7, screen.pLabels[i]);
         }
     }
     ui::ShowPointer();
 }
 
-void RedrawParameterPanel() {
+void RedrawParameterPanel(const core::RunSession& session) {
+    const core::Parameters& parameters = session.parameters;
     ui::HidePointer();
-    DrawFileNameField();
+    DrawFileNameField(session.paramFileName);
     DrawLabelledField(185, "phase:");
-    if (core::IsValidPhase(state.phase)) DrawFieldValue(60, 190, core::PhaseNames[state.phase]);
+    if (core::IsValidPhase(parameters.phase)) DrawFieldValue(60, 190, core::PhaseNames[parameters.phase]);
     DrawLabelledField(205, "c/a  :");
-    DrawFieldValue(60, 210, base::RealToText(state.axialRatio, 4, 2));
+    DrawFieldValue(60, 210, base::RealToText(parameters.axialRatio, 4, 2));
     DrawLabelledField(225, "nVect:");
-    DrawFieldValue(60, 230, base::IntToText(state.vectorCount));
+    DrawFieldValue(60, 230, base::IntToText(parameters.vectorCount));
     ui::ShowPointer();
 }
 
-void RedrawFileNameField() {
+void RedrawFileNameField(const std::string& paramFileName) {
     ui::HidePointer();
-    DrawFileNameField();
+    DrawFileNameField(paramFileName);
     ui::ShowPointer();
 }
 
-void RedrawColourSwatches() {
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, state.vectorColours[i]);
+void RedrawColourSwatches(const ScreenState& screen) {
+    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, screen.vectorColours[i]);
 }
 
 void ClearDrawingArea() {

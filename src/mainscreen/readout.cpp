@@ -1,20 +1,15 @@
 #include "mainscreen/readout.hpp"
 
 #include <cmath>
-#include <cstdint>
+#include <string>
 
 #include "base/text_conversions.hpp"
-#include "core/indexing_state.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
 
 namespace mainscreen {
-
-using core::MaxCandidates;
-using core::MaxSpots;
-using core::state;
 namespace {
 
 // The readout panel at the top left of the drawing area.
@@ -24,6 +19,7 @@ constexpr int PanelRight = 350;
 constexpr int PanelBottom = 250;
 constexpr int LabelX = 125;
 constexpr int DeltaX = 290;
+constexpr std::size_t MaxLabelLength = 20;
 
 void ClearPanel() {
     ui::FillArea(PanelLeft, PanelTop, PanelRight, PanelBottom, ui::LightGray);
@@ -33,11 +29,29 @@ std::string Number(float value) {
     return base::RealToTextSpaced(value, 7, 3);
 }
 
+// Runs `visit(vector, spot)` over the last run's spots, in their numbers' order, up to MaxSpots.
+template <typename Visit>
+void ForEachSpot(const core::RunSession& session, Visit visit) {
+    if (!session.lastRun) return;
+    for (const core::VectorResult& vector : session.lastRun->vectors)
+        for (const core::Spot& spot : vector.spots) {
+            if (spot.number > MaxSpots) return;
+            visit(vector, spot);
+        }
+}
+
+std::string IndicesLabel(const core::Candidate& c) {
+    std::string label;
+    for (std::size_t j = 0; j < 5; ++j) label += base::IntToTextSpaced(c.indices[j]);
+    label += base::IntToText(c.indices[5]);
+    return base::CutText(label, MaxLabelLength);
+}
+
 }  // namespace
 
-void ToggleIndexingMode() {
-    state.indexingMode = !state.indexingMode;
-    if (state.indexingMode) {
+void ToggleIndexingMode(ScreenState& screen) {
+    screen.indexingMode = !screen.indexingMode;
+    if (screen.indexingMode) {
         ui::DrawShadowBox(5, 25, 100, 15, 1, ui::Red, ui::Black);
         ui::DrawCentredText(5, 100, 29, ui::Red, "indexing");
         ui::SetMouseRange(117, 632, 25, 470);  // the drawing area
@@ -50,57 +64,71 @@ void ToggleIndexingMode() {
     ui::ShortPause();
 }
 
-void ReadoutLoop() {
-    if (!state.readoutActive) return;
+void ReadoutLoop(const core::RunSession& session, const ScreenState& screen) {
+    if (!screen.readoutActive) return;
     int buttons = 0;
     do {
         const ui::Click click = ui::WaitClick();
         buttons = click.buttons;
-        if (buttons == 1) ShowReadout(NearestSpot(click.x, click.y));
+        if (buttons == 1) ShowReadout(session, NearestSpot(session, click.x, click.y));
         ui::ShortPause();
     } while (buttons != 2);
 }
 
-int NearestSpot(int x, int y) {
+int NearestSpot(const core::RunSession& session, int x, int y) {
     float best = 10000.0f;
     int m = MaxSpots;
-    for (int c = 1; c <= state.spotCount; ++c) {
+    int mx = 0;
+    int my = 0;
+    ForEachSpot(session, [&](const core::VectorResult&, const core::Spot& spot) {
         // Exact in whole numbers: distances beyond 181 pixels do not fit 16 bits squared.
-        const long long dx = static_cast<long long>(state.spots[c].x) - x;
-        const long long dy = static_cast<long long>(state.spots[c].y) - y;
+        const long long dx = static_cast<long long>(spot.screenX) - x;
+        const long long dy = static_cast<long long>(spot.screenY) - y;
         float d = static_cast<float>(dy * dy + dx * dx);
         if (d > 0.0f) d = static_cast<float>(std::sqrt(static_cast<double>(d)));
         if (d < best) {
             best = d;
-            m = c;
+            m = spot.number;
+            mx = spot.screenX;
+            my = spot.screenY;
         }
-    }
-    ui::SetPointerPosition(state.spots[m].x, state.spots[m].y);
+    });
+    ui::SetPointerPosition(mx, my);
     return m;
 }
 
-void ShowReadout(int m) {
+void ShowReadout(const core::RunSession& session, int m) {
+    // The accepted candidates of spot m by their slot, and the trace angle of the first slot's.
+    const core::Candidate* bySlot[MaxCandidates + 1] = {};
+    float angleFromA = 0.0f;
+    ForEachSpot(session, [&](const core::VectorResult& vector, const core::Spot& spot) {
+        if (spot.number != m) return;
+        for (const core::Candidate& c : spot.candidates) {
+            if (!c.accepted || c.slot < 1 || c.slot > MaxCandidates) continue;
+            bySlot[c.slot] = &c;
+            if (c.slot == 1) angleFromA = vector.traceAngles[static_cast<std::size_t>(c.traceRow - 1)];
+        }
+    });
     ClearPanel();
-    ui::DrawText(LabelX, 30, ui::Black, "angle from A: " + Number(state.candidateTraceAngles[m][1]));
+    ui::DrawText(LabelX, 30, ui::Black, "angle from A: " + Number(angleFromA));
     ui::DrawText(LabelX, 45, ui::Red, "indices");
     ui::DrawText(DeltaX, 45, ui::Red, " delta");
     int row = 0;
     for (int k = 1; k <= MaxCandidates; ++k) {
-        const std::string& label = state.candidateLabels[m][k];
-        const float delta = state.candidateDeltas[m][k];
-        if (label.empty() || delta == 0.0f) continue;
+        const core::Candidate* c = bySlot[k];
+        if (!c || c->delta == 0.0f) continue;
         ++row;
-        ui::DrawText(LabelX, 45 + 12 * row, ui::Blue, label);
-        ui::DrawText(DeltaX, 45 + 12 * row, ui::LightBlue, Number(delta));
+        ui::DrawText(LabelX, 45 + 12 * row, ui::Blue, IndicesLabel(*c));
+        ui::DrawText(DeltaX, 45 + 12 * row, ui::LightBlue, Number(c->delta));
     }
 }
 
-void RunPointerReadout() {
-    state.readoutActive = true;
-    ToggleIndexingMode();
-    ReadoutLoop();
-    ToggleIndexingMode();
-    state.readoutActive = false;
+void RunPointerReadout(const core::RunSession& session, ScreenState& screen) {
+    screen.readoutActive = true;
+    ToggleIndexingMode(screen);
+    ReadoutLoop(session, screen);
+    ToggleIndexingMode(screen);
+    screen.readoutActive = false;
 }
 
 }  // namespace mainscreen

@@ -1,21 +1,28 @@
-// The pointer readout: after a run, a left click picks the recorded spot nearest the pointer and
-// lists the zone axes found for it, until a right click ends the readout.
+// The pointer readout: after a run, a left click picks the spot of the session's last run nearest
+// the pointer and lists the zone axes found for it, until a right click ends the readout.
 #pragma once
+
+#include "core/run_session.hpp"
+#include "mainscreen/screen_state.hpp"
 
 namespace mainscreen {
 
+// Spots are numbered 1..MaxSpots; a readout lists up to MaxCandidates zone axes of a spot.
+constexpr int MaxSpots = 100;
+constexpr int MaxCandidates = 15;
+
 // Switches the "indexing" marker and the pointer's confinement to the drawing area on or off.
-void ToggleIndexingMode();
+void ToggleIndexingMode(ScreenState& screen);
 // Left clicks show the readout of the nearest spot; returns after a right click. Returns at once
 // when no readout is active.
-void ReadoutLoop();
-// The number (1..100) of the recorded spot nearest to the screen point (x, y), ties to the spot
-// recorded first; the pointer is moved onto it. With no spot recorded it is 100.
-int NearestSpot(int x, int y);
+void ReadoutLoop(const core::RunSession& session, const ScreenState& screen);
+// The number (1..100) of the last run's spot nearest to the screen point (x, y), ties to the lower
+// number; the pointer is moved onto it. With no spot (no run, or a load since) it is 100, at (0, 0).
+int NearestSpot(const core::RunSession& session, int x, int y);
 // The readout panel of spot m (1..100): its trace angle, and each accepted candidate with its deviation.
-void ShowReadout(int m);
+void ShowReadout(const core::RunSession& session, int m);
 
 // The whole readout as the right button starts it: marker on, clicks until a right click, marker off.
-void RunPointerReadout();
+void RunPointerReadout(const core::RunSession& session, ScreenState& screen);
 
 }  // namespace mainscreen

@@ -1,6 +1,5 @@
 #include "mainscreen/readout_hook.hpp"
 
-#include "core/indexing_state.hpp"
 #include "mainscreen/readout.hpp"
 #include "screens/calendar_clock.hpp"
 #include "screens/data_viewer.hpp"
@@ -8,11 +7,11 @@
 
 namespace mainscreen {
 
-void RunReadout() {
-    RunPointerReadout();
+void RunReadout(const core::RunSession& session, ScreenState& screen) {
+    RunPointerReadout(session, screen);
 }
 
-void RunAuxiliaryScreen(CommandId code) {
+void RunAuxiliaryScreen(const core::RunSession& session, CommandId code) {
     switch (code) {
         case CmdHelp:
             screens::ShowHelp("pelor.hlp");
@@ -21,7 +20,7 @@ void RunAuxiliaryScreen(CommandId code) {
             screens::ShowCalendarClock();
             break;
         case CmdViewReport:
-            screens::ViewDataFile("OUTPUT\\" + core::state.reportFileName);
+            screens::ViewDataFile("OUTPUT\\" + session.reportFileName);
             break;
         default:
             break;

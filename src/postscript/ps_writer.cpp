@@ -9,8 +9,6 @@
 
 namespace postscript {
 
-PsWriter psWriter;
-
 namespace {
 
 // Coordinates, radii, angles, offsets and scale factors.
@@ -23,9 +21,9 @@ bool IsWhole(float value) {
 }
 
 // The writer's line buffer, emptied for the next line; it keeps its capacity.
-std::string& NewLine() {
-    psWriter.line.clear();
-    return psWriter.line;
+std::string& NewLine(PsWriter& ps) {
+    ps.line.clear();
+    return ps.line;
 }
 
 // Numbers appended to a line being built, each after a blank unless the line is empty.
@@ -39,7 +37,7 @@ void AppendCoord(std::string& line, float value) {
 }
 
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
-void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, float y2) {
+void AppendLineCoordinates(PsWriter& ps, std::string& line, float x1, float y1, float x2, float y2) {
     const bool whole = IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2);
     const int width = whole ? 4 : 6;
     const int decimals = whole ? 0 : 3;
@@ -49,7 +47,7 @@ void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, floa
         std::memcpy(&word, &value, sizeof word);  // the web build's library has no std::bit_cast
         return word;
     };
-    PsWriter::WrittenPoint& last = psWriter.lastEnd;
+    PsWriter::WrittenPoint& last = ps.lastEnd;
     if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
         if (!line.empty()) line += ' ';
         line += last.text;
@@ -67,274 +65,274 @@ void AppendLineCoordinates(std::string& line, float x1, float y1, float x2, floa
     last.text.assign(line, end + 1);  // without the blank before it
 }
 
-void WriteLines(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) PsWriteLine(line);
+void WriteLines(PsWriter& ps, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) PsWriteLine(ps, line);
 }
 
 }  // namespace
 
-void PsWriteLine(std::string_view text) {
-    // Screen-only callers (tests of the drawing, a run without a page) have nothing to write to.
-    if (psWriter.text) {
-        psWriter.text->append(text);
-        psWriter.text->append("\r\n");
+void PsWriteLine(PsWriter& ps, std::string_view text) {
+    // A writer with no page open writes nowhere.
+    if (ps.text) {
+        ps.text->append(text);
+        ps.text->append("\r\n");
         return;
     }
-    if (!base::IsOpen(psWriter.file)) return;
-    base::WriteLine(psWriter.file, text);
+    if (!base::IsOpen(ps.file)) return;
+    base::WriteLine(ps.file, text);
 }
 
 namespace {
 
-void WriteHeader(std::string_view title, std::string_view comment) {
-    PsWriteLine("%!  " + std::string(title));
-    PsWriteLine("%   " + std::string(comment));
-    PsWriteLine("%%BoundingBox 0 0 598 840");
+void WriteHeader(PsWriter& ps, std::string_view title, std::string_view comment) {
+    PsWriteLine(ps, "%!  " + std::string(title));
+    PsWriteLine(ps, "%   " + std::string(comment));
+    PsWriteLine(ps, "%%BoundingBox 0 0 598 840");
 }
 
 }  // namespace
 
-void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment) {
-    psWriter.fileName = base::CutText(fileName);
-    base::CreateTextFile(psWriter.file, psWriter.fileName);
-    WriteHeader(title, comment);
+void PsOpen(PsWriter& ps, std::string_view fileName, std::string_view title, std::string_view comment) {
+    ps.fileName = base::CutText(fileName);
+    base::CreateTextFile(ps.file, ps.fileName);
+    WriteHeader(ps, title, comment);
 }
 
-void PsOpenText(std::string& text, std::string_view title, std::string_view comment) {
-    PsClose();
+void PsOpenText(PsWriter& ps, std::string& text, std::string_view title, std::string_view comment) {
+    PsClose(ps);
     text.clear();
-    psWriter.text = &text;
-    WriteHeader(title, comment);
+    ps.text = &text;
+    WriteHeader(ps, title, comment);
 }
 
-void PsClose() {
-    if (!PsIsOpen()) return;
-    PsWriteLine("showpage");
-    if (psWriter.text) {
-        psWriter.text = nullptr;
+void PsClose(PsWriter& ps) {
+    if (!PsIsOpen(ps)) return;
+    PsWriteLine(ps, "showpage");
+    if (ps.text) {
+        ps.text = nullptr;
         return;
     }
-    base::CloseTextFile(psWriter.file);
+    base::CloseTextFile(ps.file);
 }
 
-bool PsIsOpen() {
-    return psWriter.text != nullptr || base::IsOpen(psWriter.file);
+bool PsIsOpen(const PsWriter& ps) {
+    return ps.text != nullptr || base::IsOpen(ps.file);
 }
 
-void PsDefineRectangle() {
-    WriteLines({
-        "/rectangle",
-        "{/width  exch def",
-        " /col    exch def",
-        " /y2     exch def",
-        " /x2     exch def",
-        " /y1     exch def",
-        " /x1     exch def",
-        "width setlinewidth col setgray newpath  x1 y1 moveto",
-        "x2 y1 lineto x2 y2 lineto x1 y2 lineto x1 y1 lineto closepath stroke } def",
-    });
+void PsDefineRectangle(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/rectangle",
+                       "{/width  exch def",
+                       " /col    exch def",
+                       " /y2     exch def",
+                       " /x2     exch def",
+                       " /y1     exch def",
+                       " /x1     exch def",
+                       "width setlinewidth col setgray newpath  x1 y1 moveto",
+                       "x2 y1 lineto x2 y2 lineto x1 y2 lineto x1 y1 lineto closepath stroke } def",
+                   });
 }
 
-void PsDefineCircle() {
-    WriteLines({
-        "/circle",
-        "{/width  exch def",
-        " /radius exch def",
-        " /y      exch def",
-        " /x      exch def",
-        " /c      exch def",
-        "c setgray width setlinewidth x y radius 0 360 arc stroke } def",
-    });
+void PsDefineCircle(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/circle",
+                       "{/width  exch def",
+                       " /radius exch def",
+                       " /y      exch def",
+                       " /x      exch def",
+                       " /c      exch def",
+                       "c setgray width setlinewidth x y radius 0 360 arc stroke } def",
+                   });
 }
 
-void PsDefineDisc() {
-    WriteLines({
-        "/disc",
-        "{/col  exch def",
-        " /radius exch def",
-        " /y      exch def",
-        " /x      exch def",
-        "col setgray x y radius 0 360 arc fill",
-        "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke} def",
-    });
+void PsDefineDisc(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/disc",
+                       "{/col  exch def",
+                       " /radius exch def",
+                       " /y      exch def",
+                       " /x      exch def",
+                       "col setgray x y radius 0 360 arc fill",
+                       "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke} def",
+                   });
 }
 
-void PsDefineEDisc() {
-    WriteLines({
-        "/edisc",
-        "{/col    exch def",
-        " /radius exch def",
-        " /y      exch def",
-        " /x      exch def",
-        "1 setgray x y radius 0 360 arc fill",
-        "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke} def",
-    });
+void PsDefineEDisc(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/edisc",
+                       "{/col    exch def",
+                       " /radius exch def",
+                       " /y      exch def",
+                       " /x      exch def",
+                       "1 setgray x y radius 0 360 arc fill",
+                       "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke} def",
+                   });
 }
 
-void PsDefineFDisc() {
-    WriteLines({
-        "/fdisc",
-        "{/col    exch def",
-        " /radius exch def",
-        " /y      exch def",
-        " /x      exch def",
-        " /r2 radius 1 add def",
-        "col setgray x y radius 0 360 arc fill",
-        "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke",
-        "0.3 setlinewidth 1 setgray x y r2 0 360 arc stroke} def",
-    });
+void PsDefineFDisc(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/fdisc",
+                       "{/col    exch def",
+                       " /radius exch def",
+                       " /y      exch def",
+                       " /x      exch def",
+                       " /r2 radius 1 add def",
+                       "col setgray x y radius 0 360 arc fill",
+                       "0.5 setlinewidth 0 setgray x y radius 0 360 arc stroke",
+                       "0.3 setlinewidth 1 setgray x y r2 0 360 arc stroke} def",
+                   });
 }
 
-void PsDefineDoLine() {
-    WriteLines({
-        "/doline",
-        "{/gray   exch def",
-        " /width  exch def",
-        " /y2     exch def",
-        " /x2     exch def",
-        " /y1     exch def",
-        " /x1     exch def",
-        "gray setgray width setlinewidth",
-        "newpath x1 y1 moveto x2 y2 lineto stroke} def",
-    });
+void PsDefineDoLine(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/doline",
+                       "{/gray   exch def",
+                       " /width  exch def",
+                       " /y2     exch def",
+                       " /x2     exch def",
+                       " /y1     exch def",
+                       " /x1     exch def",
+                       "gray setgray width setlinewidth",
+                       "newpath x1 y1 moveto x2 y2 lineto stroke} def",
+                   });
 }
 
-void PsDefineSg() {
-    WriteLines({
-        "/sg",
-        "{/y2     exch def",
-        " /x2     exch def",
-        " /y1     exch def",
-        " /x1     exch def",
-        "newpath x1 y1 moveto x2 y2 lineto stroke} def",
-    });
+void PsDefineSg(PsWriter& ps) {
+    WriteLines(ps, {
+                       "/sg",
+                       "{/y2     exch def",
+                       " /x2     exch def",
+                       " /y1     exch def",
+                       " /x1     exch def",
+                       "newpath x1 y1 moveto x2 y2 lineto stroke} def",
+                   });
 }
 
-void PsNewPath() {
-    PsWriteLine("newpath");
+void PsNewPath(PsWriter& ps) {
+    PsWriteLine(ps, "newpath");
 }
-void PsGSave() {
-    PsWriteLine("gsave");
+void PsGSave(PsWriter& ps) {
+    PsWriteLine(ps, "gsave");
 }
-void PsGRestore() {
-    PsWriteLine("grestore");
+void PsGRestore(PsWriter& ps) {
+    PsWriteLine(ps, "grestore");
 }
 
-void PsSetGray(float gray) {
+void PsSetGray(PsWriter& ps, float gray) {
     if (gray > 1.0f) return;
-    std::string& line = NewLine();
+    std::string& line = NewLine(ps);
     AppendNumber(line, gray, 4, 2);
     line += " setgray";
-    PsWriteLine(line);
+    PsWriteLine(ps, line);
 }
 
-void PsSetLineWidth(float width) {
-    std::string& line = NewLine();
+void PsSetLineWidth(PsWriter& ps, float width) {
+    std::string& line = NewLine(ps);
     AppendNumber(line, width, 4, 2);
     line += " setlinewidth ";
-    PsWriteLine(line);
+    PsWriteLine(ps, line);
 }
 
-void PsTranslate(float dx, float dy) {
-    PsWriteLine(Coord(dx) + ' ' + Coord(dy) + " translate");
+void PsTranslate(PsWriter& ps, float dx, float dy) {
+    PsWriteLine(ps, Coord(dx) + ' ' + Coord(dy) + " translate");
 }
 
-void PsScale(float sx, float sy) {
-    PsWriteLine(Coord(sx) + ' ' + Coord(sy) + " scale");
+void PsScale(PsWriter& ps, float sx, float sy) {
+    PsWriteLine(ps, Coord(sx) + ' ' + Coord(sy) + " scale");
 }
 
-void PsSetFont(std::string_view fontName, float size) {
-    PsWriteLine("/" + std::string(fontName) + " findfont " + base::FormatFixed(size, 4, 2) +
-                " scalefont setfont");
+void PsSetFont(PsWriter& ps, std::string_view fontName, float size) {
+    PsWriteLine(ps, "/" + std::string(fontName) + " findfont " + base::FormatFixed(size, 4, 2) +
+                        " scalefont setfont");
 }
 
-void PsDefineName(std::string_view text) {
-    PsWriteLine("/" + std::string(text) + " def");
+void PsDefineName(PsWriter& ps, std::string_view text) {
+    PsWriteLine(ps, "/" + std::string(text) + " def");
 }
 
-void PsText(float x, float y, float gray, std::string_view text) {
-    PsSetGray(gray);  // before the save, so that the grey stays in force after the text
-    PsGSave();
-    PsWriteLine(Coord(x) + ' ' + Coord(y) + " moveto (" + std::string(text) + ") show");
-    PsGRestore();
+void PsText(PsWriter& ps, float x, float y, float gray, std::string_view text) {
+    PsSetGray(ps, gray);  // before the save, so that the grey stays in force after the text
+    PsGSave(ps);
+    PsWriteLine(ps, Coord(x) + ' ' + Coord(y) + " moveto (" + std::string(text) + ") show");
+    PsGRestore(ps);
 }
 
-void PsCentredText(float left, float right, float y, float gray, std::string_view text) {
+void PsCentredText(PsWriter& ps, float left, float right, float y, float gray, std::string_view text) {
     const std::string string = "(" + std::string(text) + ")";
-    PsGSave();
-    PsDefineName("LM " + base::FormatFixed(left, 6, 2));
-    PsDefineName("RM " + base::FormatFixed(right, 6, 2));
-    PsWriteLine("RM LM sub");
-    PsWriteLine(string + " stringwidth pop sub");
-    PsWriteLine("2 div ");
-    PsWriteLine(base::FormatFixed(y, 6, 2) + " moveto");
-    PsSetGray(gray);
-    PsWriteLine(string + " show");
-    PsGRestore();
+    PsGSave(ps);
+    PsDefineName(ps, "LM " + base::FormatFixed(left, 6, 2));
+    PsDefineName(ps, "RM " + base::FormatFixed(right, 6, 2));
+    PsWriteLine(ps, "RM LM sub");
+    PsWriteLine(ps, string + " stringwidth pop sub");
+    PsWriteLine(ps, "2 div ");
+    PsWriteLine(ps, base::FormatFixed(y, 6, 2) + " moveto");
+    PsSetGray(ps, gray);
+    PsWriteLine(ps, string + " show");
+    PsGRestore(ps);
 }
 
-void PsShadowText(float x, float y, float dx, float dy, float gray, std::string_view text) {
-    PsGSave();
-    PsWriteLine("/printZip");
-    PsWriteLine("{0 0 moveto (" + std::string(text) + ") show} def");
-    PsWriteLine(Coord(x) + ' ' + Coord(y) + " translate");
-    PsWriteLine(".95 -.05 0");
-    PsWriteLine("{setgray printZip " + Coord(dx) + ' ' + Coord(dy) + " translate} for");
-    PsWriteLine(base::FormatFixed(gray, 4, 2) + " setgray printZip");
-    PsGRestore();
+void PsShadowText(PsWriter& ps, float x, float y, float dx, float dy, float gray, std::string_view text) {
+    PsGSave(ps);
+    PsWriteLine(ps, "/printZip");
+    PsWriteLine(ps, "{0 0 moveto (" + std::string(text) + ") show} def");
+    PsWriteLine(ps, Coord(x) + ' ' + Coord(y) + " translate");
+    PsWriteLine(ps, ".95 -.05 0");
+    PsWriteLine(ps, "{setgray printZip " + Coord(dx) + ' ' + Coord(dy) + " translate} for");
+    PsWriteLine(ps, base::FormatFixed(gray, 4, 2) + " setgray printZip");
+    PsGRestore(ps);
 }
 
-void PsFDisc(float x, float y, float radius, float gray) {
-    std::string& line = NewLine();
+void PsFDisc(PsWriter& ps, float x, float y, float radius, float gray) {
+    std::string& line = NewLine(ps);
     for (const float value : {x, y, radius, gray}) AppendCoord(line, value);
     line += " fdisc";
-    PsWriteLine(line);
+    PsWriteLine(ps, line);
 }
 
-void PsDoLine(float x1, float y1, float x2, float y2, float width, float gray) {
-    std::string& line = NewLine();
-    AppendLineCoordinates(line, x1, y1, x2, y2);
+void PsDoLine(PsWriter& ps, float x1, float y1, float x2, float y2, float width, float gray) {
+    std::string& line = NewLine(ps);
+    AppendLineCoordinates(ps, line, x1, y1, x2, y2);
     AppendNumber(line, width, 3, 1);
     AppendNumber(line, gray, 5, 3);
     line += "  doline";
-    PsWriteLine(line);
+    PsWriteLine(ps, line);
 }
 
-void PsSegment(float x1, float y1, float x2, float y2) {
-    std::string& line = NewLine();
-    AppendLineCoordinates(line, x1, y1, x2, y2);
+void PsSegment(PsWriter& ps, float x1, float y1, float x2, float y2) {
+    std::string& line = NewLine(ps);
+    AppendLineCoordinates(ps, line, x1, y1, x2, y2);
     line += "  sg";
-    PsWriteLine(line);
+    PsWriteLine(ps, line);
 }
 
-void PsArc(float x, float y, float radius, float angle1, float angle2, float dx, float dy, float gray,
-           float width, int paint) {
+void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float angle2, float dx, float dy,
+           float gray, float width, int paint) {
     switch (paint) {
         case PaintStroke:
-            psWriter.paintText = "stroke";
+            ps.paintText = "stroke";
             break;
         case PaintFill:
-            psWriter.paintText = "fill";
+            ps.paintText = "fill";
             break;
         case PaintNone:
-            psWriter.paintText.clear();
+            ps.paintText.clear();
             break;
         default:
             break;
     }
     if (paint == PaintStroke || paint == PaintFill) {
-        PsSetLineWidth(width);
-        PsSetGray(gray);
+        PsSetLineWidth(ps, width);
+        PsSetGray(ps, gray);
     }
     const double centreX = static_cast<double>(x) + dx;
     const double centreY = static_cast<double>(y) + dy;
-    std::string& line = NewLine();
+    std::string& line = NewLine(ps);
     AppendNumber(line, centreX, 6, 3);
     AppendNumber(line, centreY, 6, 3);
     for (const float value : {radius, angle1, angle2}) AppendCoord(line, value);
     line += " arc ";
-    line += psWriter.paintText;
-    PsWriteLine(line);
+    line += ps.paintText;
+    PsWriteLine(ps, line);
 }
 
 }  // namespace postscript

@@ -11,7 +11,8 @@
 
 namespace postscript {
 
-// The one page writer of the program. A page goes into a file or into a string.
+// A page writer and its sink: a file (PsOpen) or a string (PsOpenText). Each page has its own, so
+// pages can be written on several threads at once.
 struct PsWriter {
     base::TextFile file;          // open between PsOpen and PsClose
     std::string* text = nullptr;  // set between PsOpenText and PsClose
@@ -29,58 +30,56 @@ struct PsWriter {
     } lastEnd;
 };
 
-extern PsWriter psWriter;
-
 // PsArc paint codes.
 constexpr int PaintStroke = 0;
 constexpr int PaintFill = 1;
 constexpr int PaintNone = 2;
 
 // Writes `text` as one line. Lines written while no page is open go nowhere.
-void PsWriteLine(std::string_view text);
+void PsWriteLine(PsWriter& ps, std::string_view text);
 
 // Creates (or empties) the file and writes the three header lines.
-void PsOpen(std::string_view fileName, std::string_view title, std::string_view comment);
+void PsOpen(PsWriter& ps, std::string_view fileName, std::string_view title, std::string_view comment);
 // The same, into `text` (emptied first) instead of a file.
-void PsOpenText(std::string& text, std::string_view title, std::string_view comment);
+void PsOpenText(PsWriter& ps, std::string& text, std::string_view title, std::string_view comment);
 // Writes "showpage" and closes the page; does nothing when no page is open.
-void PsClose();
-bool PsIsOpen();
+void PsClose(PsWriter& ps);
+bool PsIsOpen(const PsWriter& ps);
 
 // The prolog: one PostScript procedure each.
-void PsDefineDisc();
-void PsDefineFDisc();
-void PsDefineEDisc();
-void PsDefineCircle();
-void PsDefineRectangle();
-void PsDefineDoLine();
-void PsDefineSg();
+void PsDefineDisc(PsWriter& ps);
+void PsDefineFDisc(PsWriter& ps);
+void PsDefineEDisc(PsWriter& ps);
+void PsDefineCircle(PsWriter& ps);
+void PsDefineRectangle(PsWriter& ps);
+void PsDefineDoLine(PsWriter& ps);
+void PsDefineSg(PsWriter& ps);
 
-void PsNewPath();
-void PsGSave();
-void PsGRestore();
+void PsNewPath(PsWriter& ps);
+void PsGSave(PsWriter& ps);
+void PsGRestore(PsWriter& ps);
 // A grey above 1 writes nothing: the grey in force stays.
-void PsSetGray(float gray);
-void PsSetLineWidth(float width);
-void PsTranslate(float dx, float dy);
-void PsScale(float sx, float sy);
-void PsSetFont(std::string_view fontName, float size);
-void PsDefineName(std::string_view text);
+void PsSetGray(PsWriter& ps, float gray);
+void PsSetLineWidth(PsWriter& ps, float width);
+void PsTranslate(PsWriter& ps, float dx, float dy);
+void PsScale(PsWriter& ps, float sx, float sy);
+void PsSetFont(PsWriter& ps, std::string_view fontName, float size);
+void PsDefineName(PsWriter& ps, std::string_view text);
 
 // Texts go into PostScript string brackets unchanged; callers pass balanced brackets, no backslash.
-void PsText(float x, float y, float gray, std::string_view text);
+void PsText(PsWriter& ps, float x, float y, float gray, std::string_view text);
 // Centred between 0 and right - left of the current user space, baseline y.
-void PsCentredText(float left, float right, float y, float gray, std::string_view text);
+void PsCentredText(PsWriter& ps, float left, float right, float y, float gray, std::string_view text);
 // The text in darkening greys, each copy shifted by (dx, dy), with a last copy in `gray` on top.
-void PsShadowText(float x, float y, float dx, float dy, float gray, std::string_view text);
+void PsShadowText(PsWriter& ps, float x, float y, float dx, float dy, float gray, std::string_view text);
 
-void PsFDisc(float x, float y, float radius, float gray);
+void PsFDisc(PsWriter& ps, float x, float y, float radius, float gray);
 // Whole-number coordinates take the short 4:0 form, otherwise all four are written 6:3.
-void PsDoLine(float x1, float y1, float x2, float y2, float width, float gray);
-void PsSegment(float x1, float y1, float x2, float y2);
+void PsDoLine(PsWriter& ps, float x1, float y1, float x2, float y2, float width, float gray);
+void PsSegment(PsWriter& ps, float x1, float y1, float x2, float y2);
 // Counterclockwise arc of the circle at (x + dx, y + dy) from angle1 to angle2 (degrees), joining the
 // current path. paint: PaintStroke, PaintFill or PaintNone; any other code repeats the last paint.
-void PsArc(float x, float y, float radius, float angle1, float angle2, float dx, float dy, float gray,
-           float width, int paint);
+void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float angle2, float dx, float dy,
+           float gray, float width, int paint);
 
 }  // namespace postscript

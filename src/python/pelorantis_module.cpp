@@ -3,15 +3,19 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/version.hpp"
 #include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
-#include "core/indexing_state.hpp"
-#include "core/parameter_file.hpp"
+#include "core/run_values.hpp"
 #include "results/run_results.hpp"
 
 namespace py = pybind11;
@@ -34,17 +38,79 @@ std::string QSymbol(const Number& q) {
     return std::get<std::string>(q);
 }
 
-py::object Run(const Number& phase, const std::vector<std::pair<Number, Number>>& vectors) {
+// The values as the batch tool's options take them; refused values raise ValueError with the reason.
+core::RunInput InputFromValues(const Number& phase, const std::vector<std::pair<Number, Number>>& vectors) {
     std::vector<core::GivenVector> given;
     for (const auto& [q, p] : vectors) given.push_back({QSymbol(q), Text(p)});
     core::RunInput input;
-    const core::ParameterProblem problem = core::RunInputFromValues(Text(phase), given, input);
-    if (problem.Refused()) throw py::value_error(problem.what);
-    core::RunCarry carry;  // each call stands alone
-    const core::RunResult result = core::ComputeRun(input, carry);
-    // Through the JSON text, so that the objects equal what the batch tool's --json gives.
-    const std::string text = results::RunJson("the values given", input, result, {}).dump();
-    return py::module_::import("json").attr("loads")(text);
+    const std::string refusal = core::RunInputFromValues(Text(phase), given, input);
+    if (!refusal.empty()) throw py::value_error(refusal);
+    return input;
+}
+
+py::object Owned(PyObject* object) {
+    if (object == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(object);
+}
+
+// RunTree's builder for dicts and lists: the objects that json.loads makes of the batch tool's JSON
+// (a real that JSON cannot hold, NaN or infinite, is written as null there, so None here).
+struct PythonBuilder {
+    using Value = py::object;
+
+    static py::object Object() { return Owned(PyDict_New()); }
+    static py::object Array() { return Owned(PyList_New(0)); }
+    template <typename V>
+    void Add(py::object& object, const char* key, V&& value) {
+        const py::object item = Make(std::forward<V>(value));
+        if (PyDict_SetItem(object.ptr(), Key(key), item.ptr()) != 0) throw py::error_already_set();
+    }
+    template <typename V>
+    void Append(py::object& array, V&& value) {
+        const py::object item = Make(std::forward<V>(value));
+        if (PyList_Append(array.ptr(), item.ptr()) != 0) throw py::error_already_set();
+    }
+
+    // The keys are string literals: one str for each, made on first use, hashed once.
+    std::unordered_map<const char*, py::object> keys;
+
+    PyObject* Key(const char* key) {
+        py::object& cached = keys[key];
+        if (!cached) cached = Owned(PyUnicode_InternFromString(key));
+        return cached.ptr();
+    }
+
+    template <typename V>
+    static py::object Make(V&& value) {
+        using Type = std::remove_cvref_t<V>;
+        if constexpr (std::is_same_v<Type, py::object>) {
+            return std::forward<V>(value);
+        } else if constexpr (std::is_same_v<Type, bool>) {
+            return py::bool_(value);
+        } else if constexpr (std::is_integral_v<Type>) {
+            return Owned(PyLong_FromLong(value));
+        } else if constexpr (std::is_same_v<Type, double>) {
+            return std::isfinite(value) ? Owned(PyFloat_FromDouble(value)) : py::none();
+        } else {
+            static_assert(std::is_convertible_v<const Type&, std::string_view>,
+                          "no Python object for this type");
+            const std::string_view text = value;
+            return Owned(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+        }
+    }
+};
+
+py::object Run(const Number& phase, const std::vector<std::pair<Number, Number>>& vectors) {
+    const core::RunInput input = InputFromValues(phase, vectors);
+    core::RunResult result;
+    {
+        // The computation touches no Python object: other Python threads run meanwhile.
+        py::gil_scoped_release released;
+        core::RunCarry carry;  // each call stands alone
+        result = core::ComputeRun(input, carry);
+    }
+    PythonBuilder builder;
+    return results::RunTree(builder, "the values given", input, result, {});
 }
 
 }  // namespace
@@ -65,7 +131,8 @@ PYBIND11_MODULE(pelorantis, module) {
                "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors'}], 'spots': [{'number', 'kind',\n"
                "'plot': {'x', 'y'}, 'screen': {'x', 'y'}, 'candidates': [{'slot', 'referenceRow',\n"
                "'traceRow', 'indices', 'theta', 'delta', 'x', 'y', 'z', 'accepted'}]}]}], 'files': []}.\n"
-               "Each call stands alone: nothing carries over from the call before.");
+               "Each call stands alone: nothing carries over from the call before. The computation\n"
+               "releases the GIL, so runs on several Python threads go in parallel.");
     module.def(
         "format_fixed",
         [](double value, int width, int decimals) { return base::FormatFixed(value, width, decimals); },

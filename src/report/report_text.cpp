@@ -2,7 +2,7 @@
 
 #include "base/numeric.hpp"
 #include "base/text_conversions.hpp"
-#include "core/indexing_state.hpp"
+#include "core/run_values.hpp"
 
 namespace report {
 namespace {

@@ -1,5 +1,8 @@
 #include "report/run_files.hpp"
 
+#include <utility>
+
+#include "base/text_conversions.hpp"
 #include "base/text_file.hpp"
 #include "core/indexing.hpp"
 #include "postscript/page.hpp"
@@ -12,10 +15,7 @@ std::vector<std::string> RunFileNames(const std::string& reportName, const std::
 }
 
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
-                   const std::string& timeStamp) {
-    // Kept from run to run: a nine-vector page is ~200 KB, and growing it afresh each run costs
-    // more (copies, page faults) than making it.
-    static std::string texts[3];
+                   const std::string& timeStamp, std::array<std::string, 3>& texts) {
     postscript::PageText(result, timeStamp, texts[0]);
     ReportText(result, texts[1]);
     ReferenceTableText(core::ReferenceZoneAxes(), texts[2]);
@@ -25,6 +25,21 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     base::WriteWholeFile(names[1], texts[1]);
     // The reference table is the same in every run: a file that holds it already is kept.
     base::WriteWholeFileIfChanged(names[2], texts[2]);
+}
+
+void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
+                   const std::string& timeStamp) {
+    std::array<std::string, 3> texts;
+    WriteRunFiles(result, reportName, psName, timeStamp, texts);
+}
+
+const core::RunResult& ComputeAndWriteRun(core::RunSession& session) {
+    const core::RunInput input = core::InputOf(session.parameters);
+    core::RunResult result = core::ComputeRun(input, session.carry);
+    session.parameters.axialRatio = input.axialRatio;
+    WriteRunFiles(result, session.reportFileName, session.psFileName, base::TimeStampText(),
+                  session.fileTexts);
+    return session.lastRun.emplace(std::move(result));
 }
 
 }  // namespace report

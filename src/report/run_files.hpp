@@ -2,10 +2,12 @@
 // the report OUTPUT\<reportName> and the reference table SYSTEM\table1.dat.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/run_result.hpp"
+#include "core/run_session.hpp"
 
 namespace report {
 
@@ -13,8 +15,15 @@ namespace report {
 std::vector<std::string> RunFileNames(const std::string& reportName, const std::string& psName);
 
 // Writes the three files; a failure ends the program through the error stop, as every file of a
-// run does. timeStamp dates the page.
+// run does. timeStamp dates the page. The texts are made in `texts`, whose memory a caller may keep
+// from run to run.
+void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
+                   const std::string& timeStamp, std::array<std::string, 3>& texts);
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
                    const std::string& timeStamp);
+
+// The run of the session's parameters computed (with its carry) and its files written, dated now;
+// the panel's c/a becomes the one the run used. The result is kept as the session's last run.
+const core::RunResult& ComputeAndWriteRun(core::RunSession& session);
 
 }  // namespace report

@@ -1,69 +1,35 @@
 #include "results/run_results.hpp"
 
 #include <charconv>
+#include <type_traits>
+#include <utility>
 
 #include "base/numeric.hpp"
-#include "core/indexing_state.hpp"
+#include "core/run_values.hpp"
 
 namespace results {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-// A stored (single) real as the double with the fewest digits that narrows back to it: 0.555 rather
-// than 0.5550000071525574, and no information lost.
-double Stored(float value) {
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double widened = value;
-    if (error == std::errc{}) std::from_chars(buffer, end, widened);
-    return widened;
-}
+// RunTree's builder for the JSON tree. Every value keeps the type it comes with (an unsigned Q
+// stays unsigned), as a tree written with initializer lists would.
+struct JsonBuilder {
+    using Value = json;
 
-json Point(const core::PlotPoint& p) {
-    return {{"x", p.x}, {"y", p.y}};
-}
-
-json CandidateJson(const core::Candidate& c) {
-    return {{"slot", c.slot},
-            {"referenceRow", c.referenceRow},
-            {"traceRow", c.traceRow},
-            {"indices", c.indices},
-            {"theta", c.theta},
-            {"delta", Stored(c.delta)},
-            {"x", c.x},
-            {"y", c.y},
-            {"z", c.z},
-            {"accepted", c.accepted}};
-}
-
-json VectorJson(int number, const core::VectorResult& v) {
-    json rows = json::array();
-    int row = 0;
-    for (const core::TraceRow& r : v.traceRows)
-        rows.push_back({{"row", ++row},
-                        {"angleToAxis", Stored(r.angleToAxis)},
-                        {"angleBetweenVectors", Stored(r.angleBetweenVectors)}});
-    json spots = json::array();
-    for (const core::Spot& s : v.spots) {
-        json candidates = json::array();
-        for (const core::Candidate& c : s.candidates) candidates.push_back(CandidateJson(c));
-        spots.push_back({{"number", s.number},
-                         {"kind", s.kind},
-                         {"plot", Point(s.plot)},
-                         {"screen", {{"x", s.screenX}, {"y", s.screenY}}},
-                         {"candidates", candidates}});
+    static json Object() { return json::object(); }
+    static json Array() { return json::array(); }
+    template <typename V>
+    static void Add(json& object, const char* key, V&& value) {
+        static_assert(!std::is_same_v<std::remove_cvref_t<V>, float>, "a stored real goes through Stored");
+        object.emplace(key, json(std::forward<V>(value)));
     }
-    return {{"vector", number},
-            {"q", core::QLabelTable[v.q]},
-            {"qNumber", v.q},
-            {"p", v.p},
-            {"qFactor", Stored(v.qFactor)},
-            {"alpha", Stored(v.alpha)},
-            {"alphaDegrees", base::Degrees(v.alpha)},
-            {"traceTable", rows},
-            {"spots", spots}};
-}
+    template <typename V>
+    static void Append(json& array, V&& value) {
+        static_assert(!std::is_same_v<std::remove_cvref_t<V>, float>, "a stored real goes through Stored");
+        array.emplace_back(std::forward<V>(value));
+    }
+};
 
 // The shortest text that reads back to the same double.
 std::string Number(double value) {
@@ -81,22 +47,18 @@ std::string CsvText(const std::string& text) {
 
 }  // namespace
 
+double Stored(float value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double widened = value;
+    if (error == std::errc{}) std::from_chars(buffer, end, widened);
+    return widened;
+}
+
 json RunJson(const std::string& source, const core::RunInput& input, const core::RunResult& result,
              const std::vector<std::string>& files) {
-    json inputVectors = json::array();
-    for (const core::ReciprocalVector& v : input.vectors)
-        inputVectors.push_back({{"q", core::QLabelTable[v.q]}, {"qNumber", v.q}, {"p", v.p}});
-    json vectors = json::array();
-    int number = 0;
-    for (const core::VectorResult& v : result.vectors) vectors.push_back(VectorJson(++number, v));
-    return {{"source", source},
-            {"input",
-             {{"phase", core::PhaseNames[result.phase]},
-              {"phaseNumber", result.phase},
-              {"axialRatio", Stored(result.axialRatio)},
-              {"vectors", inputVectors}}},
-            {"vectors", vectors},
-            {"files", files}};
+    JsonBuilder builder;
+    return RunTree(builder, source, input, result, files);
 }
 
 std::string CsvHeader() {

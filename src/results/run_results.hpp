@@ -1,13 +1,16 @@
-// The results of runs as data for scripts and spreadsheets: JSON (one object per run) and CSV (one
-// row per candidate). Numbers are given in full (the shortest text that reads back to the same
-// double); the report's rounding is base::FormatFixed.
+// The results of runs as data for scripts and spreadsheets: JSON (one object per run), the same
+// tree as Python objects (RunTree), and CSV (one row per candidate). Numbers are given in full (the shortest
+// text that reads back to the same double); the report's rounding is base::FormatFixed.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/numeric.hpp"
 #include "core/run_result.hpp"
+#include "core/run_values.hpp"
 
 namespace results {
 
@@ -19,5 +22,121 @@ nlohmann::ordered_json RunJson(const std::string& source, const core::RunInput& 
 std::string CsvHeader();
 // One CR LF line per candidate of the run (accepted or not; see the column "accepted").
 std::string CsvRows(const std::string& source, const core::RunResult& result);
+
+// A stored (single) real as the double with the fewest digits that narrows back to it: 0.555 rather
+// than 0.5550000071525574, and no information lost.
+double Stored(float value);
+
+// The fields of RunJson as a tree of any kind, built bottom-up by a Builder, so that the JSON and
+// the Python module's dicts and lists cannot differ in a key, its place or a value's type:
+//   typename Builder::Value           a node, moved into its parent
+//   Value Object(), Value Array()     an empty object, an empty array
+//   void Add(Value& object, const char* key, V&& value)
+//                                     the next field; the key is a string literal, each once
+//   void Append(Value& array, V&& value)
+// where a V is a Value or one of bool, int, std::uint8_t, double, const char*, std::string. A
+// stored real arrives as Stored(value), never as a float.
+template <typename Builder>
+typename Builder::Value RunTree(Builder& b, const std::string& source, const core::RunInput& input,
+                                const core::RunResult& result, const std::vector<std::string>& files);
+
+// The walk of RunTree, one level of the tree to a function.
+
+template <typename Builder>
+typename Builder::Value PointTree(Builder& b, double x, double y) {
+    typename Builder::Value point = b.Object();
+    b.Add(point, "x", x);
+    b.Add(point, "y", y);
+    return point;
+}
+
+template <typename Builder>
+typename Builder::Value CandidateTree(Builder& b, const core::Candidate& c) {
+    typename Builder::Value indices = b.Array();
+    for (const int h : c.indices) b.Append(indices, h);
+    typename Builder::Value candidate = b.Object();
+    b.Add(candidate, "slot", c.slot);
+    b.Add(candidate, "referenceRow", c.referenceRow);
+    b.Add(candidate, "traceRow", c.traceRow);
+    b.Add(candidate, "indices", std::move(indices));
+    b.Add(candidate, "theta", c.theta);
+    b.Add(candidate, "delta", Stored(c.delta));
+    b.Add(candidate, "x", c.x);
+    b.Add(candidate, "y", c.y);
+    b.Add(candidate, "z", c.z);
+    b.Add(candidate, "accepted", c.accepted);
+    return candidate;
+}
+
+template <typename Builder>
+typename Builder::Value SpotTree(Builder& b, const core::Spot& s) {
+    typename Builder::Value candidates = b.Array();
+    for (const core::Candidate& c : s.candidates) b.Append(candidates, CandidateTree(b, c));
+    typename Builder::Value spot = b.Object();
+    b.Add(spot, "number", s.number);
+    b.Add(spot, "kind", s.kind);
+    b.Add(spot, "plot", PointTree(b, s.plot.x, s.plot.y));
+    typename Builder::Value screen = b.Object();
+    b.Add(screen, "x", s.screenX);
+    b.Add(screen, "y", s.screenY);
+    b.Add(spot, "screen", std::move(screen));
+    b.Add(spot, "candidates", std::move(candidates));
+    return spot;
+}
+
+template <typename Builder>
+typename Builder::Value VectorTree(Builder& b, int number, const core::VectorResult& v) {
+    typename Builder::Value rows = b.Array();
+    int row = 0;
+    for (const core::TraceRow& r : v.traceRows) {
+        typename Builder::Value entry = b.Object();
+        b.Add(entry, "row", ++row);
+        b.Add(entry, "angleToAxis", Stored(r.angleToAxis));
+        b.Add(entry, "angleBetweenVectors", Stored(r.angleBetweenVectors));
+        b.Append(rows, std::move(entry));
+    }
+    typename Builder::Value spots = b.Array();
+    for (const core::Spot& s : v.spots) b.Append(spots, SpotTree(b, s));
+    typename Builder::Value vector = b.Object();
+    b.Add(vector, "vector", number);
+    b.Add(vector, "q", core::QLabelTable[v.q]);
+    b.Add(vector, "qNumber", v.q);
+    b.Add(vector, "p", v.p);
+    b.Add(vector, "qFactor", Stored(v.qFactor));
+    b.Add(vector, "alpha", Stored(v.alpha));
+    b.Add(vector, "alphaDegrees", base::Degrees(v.alpha));
+    b.Add(vector, "traceTable", std::move(rows));
+    b.Add(vector, "spots", std::move(spots));
+    return vector;
+}
+
+template <typename Builder>
+typename Builder::Value RunTree(Builder& b, const std::string& source, const core::RunInput& input,
+                                const core::RunResult& result, const std::vector<std::string>& files) {
+    typename Builder::Value inputVectors = b.Array();
+    for (const core::ReciprocalVector& v : input.vectors) {
+        typename Builder::Value given = b.Object();
+        b.Add(given, "q", core::QLabelTable[v.q]);
+        b.Add(given, "qNumber", v.q);
+        b.Add(given, "p", v.p);
+        b.Append(inputVectors, std::move(given));
+    }
+    typename Builder::Value inputTree = b.Object();
+    b.Add(inputTree, "phase", core::PhaseNames[result.phase]);
+    b.Add(inputTree, "phaseNumber", result.phase);
+    b.Add(inputTree, "axialRatio", Stored(result.axialRatio));
+    b.Add(inputTree, "vectors", std::move(inputVectors));
+    typename Builder::Value vectors = b.Array();
+    int number = 0;
+    for (const core::VectorResult& v : result.vectors) b.Append(vectors, VectorTree(b, ++number, v));
+    typename Builder::Value written = b.Array();
+    for (const std::string& file : files) b.Append(written, file);
+    typename Builder::Value run = b.Object();
+    b.Add(run, "source", source);
+    b.Add(run, "input", std::move(inputTree));
+    b.Add(run, "vectors", std::move(vectors));
+    b.Add(run, "files", std::move(written));
+    return run;
+}
 
 }  // namespace results

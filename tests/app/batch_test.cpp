@@ -1,10 +1,16 @@
+#include "app/batch.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/batch_tool.hpp"
+#include "support/screen.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -76,6 +82,23 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
         const Outcome outcome = RunBatch(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.expected), std::string::npos) << c.name << "\n" << outcome.output;
+    }
+}
+
+// The picture shows the panel as the load button and execute would leave it in the window: the
+// phase and its own c/a.
+TEST(BatchTool, PictureShowsThePanelAsTheWindowWould) {
+    for (const auto& [phase, axialRatio] : {std::pair{"T2", "4.24"}, std::pair{"T8", "16.94"}}) {
+        WorkDir work;
+        const std::string picture = (work.root / "x.png").string();
+        std::vector<std::string> arguments = {
+            "pelorantis-batch", "--phase", phase, "--vector", "t,1", "--png", picture};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        ASSERT_EQ(app::RunBatch(static_cast<int>(argv.size()), argv.data()), 0);
+        EXPECT_TRUE(testsupport::TextAt(60, 190, 13, phase)) << phase;
+        EXPECT_TRUE(testsupport::TextAt(60, 210, 13, axialRatio)) << phase;
+        EXPECT_TRUE(std::filesystem::exists(picture));
     }
 }
 

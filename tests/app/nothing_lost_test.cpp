@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/text_file.hpp"
-#include "core/indexing_state.hpp"
-#include "core/parameter_file.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/platform.hpp"
+#include "report/parameter_file.hpp"
 #include "screens/help_viewer.hpp"
 #include "support/screen.hpp"
+#include "support/session.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
 #include "ui/region_save.hpp"
@@ -49,15 +49,16 @@ std::string Undated(const std::string& page) {
 TEST(NothingLost, ARunThatCannotWriteLeavesTheOldFilesAsTheyWere) {
     WorkDir work;
     ui::InitGraph();
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     const auto before = work.Files();
-    core::state.vectorCount = 9;  // a longer report and page, which the limit below cuts short
+    testsupport::WindowParameters().vectorCount =
+        9;  // a longer report and page, which the limit below cuts short
     for (const std::size_t limit : {std::size_t{0}, std::size_t{100}, std::size_t{5000}}) {
         SCOPED_TRACE(limit);
         int code = 0;
         {
             testsupport::FileSizeLimit full(limit);
-            code = testsupport::StopCode([] { mainscreen::ExecuteRun(); });
+            code = testsupport::StopCode([] { testsupport::ExecuteRun(); });
         }
         EXPECT_EQ(code, EFBIG);
         EXPECT_EQ(work.Files(), before) << "every file of the last run byte for byte";
@@ -108,10 +109,10 @@ TEST(NothingLost, FilesThatAreNotRegularAreRefusedWithoutBeingRead) {
     ASSERT_EQ(::mkfifo((work.root / "INPUT/fifo.inp").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", work.root / "INPUT/zero.inp");
     for (const char* name : {"fifo.inp", "zero.inp"}) {
-        core::state.paramFileName = name;
+        testsupport::WindowSession().paramFileName = name;
         std::string message;
         try {
-            core::LoadParameters();
+            report::LoadParameters(testsupport::WindowSession());
         } catch (const platform::Terminated& stop) {
             message = stop.message;
         }

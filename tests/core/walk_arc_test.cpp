@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/indexing.hpp"
-#include "core/indexing_state.hpp"
 #include "core/plot_space.hpp"
+#include "core/run_values.hpp"
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "base/text_file.hpp"
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
+#include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/session.hpp"
@@ -17,7 +16,6 @@
 
 namespace {
 
-using core::state;
 using headless::Script;
 using testsupport::FileSizeLimit;
 using testsupport::RunCommands;
@@ -39,11 +37,11 @@ TEST(CommandLoop, PhaseClicksCycleAndSetTheStandardAxialRatio) {
         Script().Click(PhaseX, PhaseY);
         RunCommands();
         const int expected = click % 8 + 1;
-        EXPECT_EQ(state.phase, expected);
-        EXPECT_FLOAT_EQ(state.axialRatio, core::DefaultAxialRatio[expected]);
+        EXPECT_EQ(testsupport::WindowParameters().phase, expected);
+        EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, core::DefaultAxialRatio[expected]);
     }
-    EXPECT_EQ(state.phase, 1);
-    EXPECT_FLOAT_EQ(state.axialRatio, 4.236f);
+    EXPECT_EQ(testsupport::WindowParameters().phase, 1);
+    EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 4.236f);
     EXPECT_EQ(Beeps(), 8u);
 }
 
@@ -53,13 +51,13 @@ TEST(CommandLoop, PCyclesUpToFourTimesThePhase) {
     for (int expected : {2, 3, 4, 1}) {
         Script().Click(70, 270);
         RunCommands();
-        EXPECT_EQ(state.vectors[1].p, expected);
-        EXPECT_EQ(state.pLabels[1], std::to_string(expected));
+        EXPECT_EQ(testsupport::WindowParameters().vectors[1].p, expected);
+        EXPECT_EQ(testsupport::WindowScreen().pLabels[1], std::to_string(expected));
     }
-    state.vectors[1].p = 7;  // left over from T4
+    testsupport::WindowParameters().vectors[1].p = 7;  // left over from T4
     Script().Click(70, 270);
     RunCommands();
-    EXPECT_EQ(state.vectors[1].p, 1);
+    EXPECT_EQ(testsupport::WindowParameters().vectors[1].p, 1);
 }
 
 TEST(CommandLoop, QCyclesAndVectorsAboveTheCountDoNothing) {
@@ -67,14 +65,14 @@ TEST(CommandLoop, QCyclesAndVectorsAboveTheCountDoNothing) {
     StartMainScreen();
     Script().Click(30, 270);
     RunCommands();
-    EXPECT_EQ(state.vectors[1].q, 2);
-    EXPECT_EQ(state.qLabels[1], "1");
+    EXPECT_EQ(testsupport::WindowParameters().vectors[1].q, 2);
+    EXPECT_EQ(testsupport::WindowScreen().qLabels[1], "1");
 
-    state.vectorCount = 3;
+    testsupport::WindowParameters().vectorCount = 3;
     const auto beeps = Beeps();
     Script().Click(30, 270 + 4 * 20);  // V5's Q box
     RunCommands();
-    EXPECT_EQ(state.vectors[5].q, 1);
+    EXPECT_EQ(testsupport::WindowParameters().vectors[5].q, 1);
     EXPECT_EQ(Beeps(), beeps) << "no beep for a vector above the count";
 }
 
@@ -88,7 +86,7 @@ TEST(CommandLoop, VectorCountIsTypedAndClamped) {
     for (const Case c : {Case{"0", 1}, Case{"12", 9}, Case{"3", 3}, Case{"", 3}}) {
         Script().Click(60, 230).Type(c.typed).Enter();
         RunCommands();
-        EXPECT_EQ(state.vectorCount, c.expected) << c.typed;
+        EXPECT_EQ(testsupport::WindowParameters().vectorCount, c.expected) << c.typed;
     }
 }
 
@@ -106,7 +104,7 @@ TEST(CommandLoop, ACaThatIsNoFinitePositiveNumberIsRefused) {
         // Forty keys take the dialog a while to read: the next click waits for it.
         Script().Click(60, 210).Type(c.typed).Enter().Wait(1000);
         ASSERT_NO_THROW(RunCommands()) << c.typed;
-        EXPECT_FLOAT_EQ(state.axialRatio, c.kept) << c.typed;
+        EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, c.kept) << c.typed;
         EXPECT_EQ(Beeps() - beeps, c.kept == 4.236f ? 2u : 1u) << c.typed << ": a refusal beeps once more";
     }
 }
@@ -116,10 +114,10 @@ TEST(CommandLoop, TypedAxialRatioIsShownButTheRunUsesThePhaseValue) {
     StartMainScreen();
     Script().Click(60, 210).Type("7.5").Enter();
     RunCommands();
-    EXPECT_FLOAT_EQ(state.axialRatio, 7.5f);
+    EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 7.5f);
     Script().Click(60, 460);
     RunCommands();
-    EXPECT_FLOAT_EQ(state.axialRatio, 4.236f);
+    EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 4.236f);
     const auto report = work.Read("OUTPUT/pelor.dat");
     EXPECT_NE(report.find("c/a=  4.2360"), std::string::npos);
 }
@@ -129,7 +127,7 @@ TEST(CommandLoop, ExecuteWritesTheReportAndBeepsWithoutPause) {
     StartMainScreen();
     Script().Click(60, 460);
     RunCommands();
-    EXPECT_EQ(state.spotCount, 7);
+    EXPECT_EQ(testsupport::SpotCount(), 7);
     EXPECT_EQ(testsupport::SplitLines(work.Read("OUTPUT/pelor.dat"))[29],
               "2:   2  -2  -3   0   3   3   32.377   0.555     4.74  -6.52   3.00");
 }
@@ -140,7 +138,7 @@ TEST(CommandLoop, HeldButtonRepeatsEvery400Ms) {
     Script().Move(PhaseX, PhaseY).Press().Hold(1000).Release().Wait(200);
     RunCommands();
     // Down from 0 to 1000 ms: the command runs at the press and after each 400 ms pause.
-    EXPECT_EQ(state.phase, 1 + 3);
+    EXPECT_EQ(testsupport::WindowParameters().phase, 1 + 3);
 }
 
 TEST(CommandLoop, MonochromeToggle) {
@@ -148,14 +146,14 @@ TEST(CommandLoop, MonochromeToggle) {
     StartMainScreen();
     Script().Click(99, 257);
     RunCommands();
-    EXPECT_TRUE(state.monochrome);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(state.vectorColours[i], 0);
+    EXPECT_TRUE(testsupport::WindowScreen().monochrome);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(testsupport::WindowScreen().vectorColours[i], 0);
     EXPECT_EQ(headless::PixelIndex(98, 272), 0) << "swatch of V1 black";
     EXPECT_EQ(headless::PixelIndex(98, 292), 0) << "swatch of V2 black";
     Script().Click(99, 257);
     RunCommands();
-    EXPECT_FALSE(state.monochrome);
-    EXPECT_EQ(headless::PixelIndex(98, 292), core::DefaultColours[2]);
+    EXPECT_FALSE(testsupport::WindowScreen().monochrome);
+    EXPECT_EQ(headless::PixelIndex(98, 292), mainscreen::DefaultColours[2]);
 }
 
 TEST(CommandLoop, SaveNames) {
@@ -176,7 +174,7 @@ TEST(CommandLoop, SaveNames) {
         Script().Click(60, 145).Type(c.typed).Enter();
         RunCommands();
         EXPECT_TRUE(std::filesystem::exists(work.root / c.file)) << c.typed;
-        EXPECT_EQ(state.paramFileName, c.shownName);
+        EXPECT_EQ(testsupport::WindowSession().paramFileName, c.shownName);
     }
 }
 
@@ -186,8 +184,8 @@ TEST(CommandLoop, RefusedSaveNameIsReported) {
     // ".." passes the dialog's character set but is no file name; the notice waits for a click.
     Script().Click(60, 145).Type("..").Enter().Wait(1000).Click(300, 300);
     RunCommands();
-    EXPECT_EQ(state.paramFileName, "pelor.inp");
-    EXPECT_EQ(state.reportFileName, "pelor.dat");
+    EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp");
+    EXPECT_EQ(testsupport::WindowSession().reportFileName, "pelor.dat");
 }
 
 TEST(CommandLoop, ASaveThatCannotBeWrittenIsANoticeAndTheOldFileStays) {
@@ -214,9 +212,9 @@ TEST(CommandLoop, ASaveThatCannotBeWrittenIsANoticeAndTheOldFileStays) {
             Script().Click(60, 145).Type("test").Enter().Wait(1000).Click(300, 300).Click(PhaseX, PhaseY);
             RunCommands();
         }
-        EXPECT_EQ(state.phase, 2) << c.name;
-        EXPECT_EQ(state.paramFileName, "pelor.inp") << c.name;
-        EXPECT_EQ(state.reportFileName, "pelor.dat") << c.name;
+        EXPECT_EQ(testsupport::WindowParameters().phase, 2) << c.name;
+        EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp") << c.name;
+        EXPECT_EQ(testsupport::WindowSession().reportFileName, "pelor.dat") << c.name;
         if (c.fullDisk) {
             EXPECT_EQ(work.Read("INPUT/TEST.inp"), "old\r\n") << c.name;
         }
@@ -233,16 +231,16 @@ TEST(CommandLoop, LoadThroughThePickerSetsTheStandardAxialRatio) {
     WorkDir work;
     work.Write("INPUT/t4.inp", T4File);
     StartMainScreen();
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     // Two files side by side in one row: pelor.inp, t4.inp; the pointer is kept to rows 97..99.
     Script().Click(60, 125).Wait(500).Click(200, 98);
     RunCommands();
-    EXPECT_EQ(state.paramFileName, "t4.inp");
-    EXPECT_EQ(state.phase, 2);
-    EXPECT_EQ(state.vectorCount, 2);
-    EXPECT_EQ(state.vectors[2].p, 8);
-    EXPECT_FLOAT_EQ(state.axialRatio, 8.472f);
-    EXPECT_EQ(state.spotCount, 0) << "the result tables are cleared";
+    EXPECT_EQ(testsupport::WindowSession().paramFileName, "t4.inp");
+    EXPECT_EQ(testsupport::WindowParameters().phase, 2);
+    EXPECT_EQ(testsupport::WindowParameters().vectorCount, 2);
+    EXPECT_EQ(testsupport::WindowParameters().vectors[2].p, 8);
+    EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 8.472f);
+    EXPECT_EQ(testsupport::SpotCount(), 0) << "the result tables are cleared";
     EXPECT_FALSE(std::filesystem::exists(work.root / "v_1")) << "the picker's strip files are gone";
 }
 
@@ -252,35 +250,35 @@ TEST(CommandLoop, RefusedFileKeepsTheOldValues) {
     StartMainScreen();
     Script().Click(60, 125).Wait(500).Click(45, 98).Wait(1000).Click(300, 300);
     RunCommands();
-    EXPECT_EQ(state.paramFileName, "pelor.inp");
-    EXPECT_EQ(state.phase, 1);
-    EXPECT_FLOAT_EQ(state.axialRatio, 4.236f);
+    EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp");
+    EXPECT_EQ(testsupport::WindowParameters().phase, 1);
+    EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 4.236f);
 }
 
 TEST(CommandLoop, RefusedStartFileIsReportedAndTheStartValuesStay) {
     WorkDir work;
     work.Write("INPUT/pelor.inp", "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: x\r\n");
     StartMainScreen([] { Script().Wait(1000).Click(300, 300); });  // the click closes the notice
-    EXPECT_EQ(state.phase, 1);
-    EXPECT_EQ(state.vectorCount, 1);
-    EXPECT_EQ(state.paramFileName, "pelor.inp");
+    EXPECT_EQ(testsupport::WindowParameters().phase, 1);
+    EXPECT_EQ(testsupport::WindowParameters().vectorCount, 1);
+    EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp");
 }
 
 TEST(CommandLoop, RightClickOnExitRunsTheReadoutFirst) {
     WorkDir work;
     StartMainScreen();
-    mainscreen::ExecuteRun();
-    const auto spot = state.spots[1];  // kind 1, on edge A-G
+    testsupport::ExecuteRun();
+    const core::Spot& spot = testsupport::SpotOf(1);  // kind 1, on edge A-G
     Script()
         .Click(560, 8, headless::Right)
         .Wait(600)
-        .Click(spot.x + 2, spot.y + 2)  // the readout of the nearest spot
+        .Click(spot.screenX + 2, spot.screenY + 2)  // the readout of the nearest spot
         .Wait(600)
         .Click(300, 300, headless::Right);  // ends the readout; then EXIT is carried out
-    mainscreen::CommandLoop();
+    testsupport::CommandLoop();
     EXPECT_EQ(headless::PendingScriptItems(), 0u);
-    EXPECT_FALSE(state.indexingMode);
-    EXPECT_FALSE(state.readoutActive);
+    EXPECT_FALSE(testsupport::WindowScreen().indexingMode);
+    EXPECT_FALSE(testsupport::WindowScreen().readoutActive);
     EXPECT_EQ(headless::PixelIndex(125, 30), 7) << "the panel's grey rectangle stays after the readout";
     EXPECT_EQ(headless::PixelIndex(60, 30), 8) << "the indexing marker is gone";
 }
@@ -288,7 +286,7 @@ TEST(CommandLoop, RightClickOnExitRunsTheReadoutFirst) {
 TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
     WorkDir work;
     StartMainScreen();
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     std::vector<int> before;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) before.push_back(headless::PixelIndex(x, y));
@@ -299,7 +297,7 @@ TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
     // Then a click on the phase field must land on the whole screen's coordinates again.
     Script().Click(PhaseX, PhaseY);
     RunCommands();
-    EXPECT_EQ(state.phase, 2);
+    EXPECT_EQ(testsupport::WindowParameters().phase, 2);
     int changed = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) changed += headless::PixelIndex(x, y) != before[y * 640 + x];
@@ -310,7 +308,7 @@ TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
 TEST(CommandLoop, AReportSavedOverTheHelpFileMakesTheHelpANotice) {
     WorkDir work;
     StartMainScreen();
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     // The viewer's "to" writes the report over the help file, then Quit.
     Script().Click(60, 105).Wait(1500).Click(568, 450).Type("SYSTEM\\pelor.hlp").Enter().Wait(1500);
     Script().Click(545, 425).Wait(600);
@@ -319,7 +317,7 @@ TEST(CommandLoop, AReportSavedOverTheHelpFileMakesTheHelpANotice) {
     Script().Click(PhaseX, PhaseY);
     RunCommands();
     EXPECT_EQ(work.Read("SYSTEM/pelor.hlp"), work.Read("OUTPUT/pelor.dat"));
-    EXPECT_EQ(state.phase, 2);
+    EXPECT_EQ(testsupport::WindowParameters().phase, 2);
     EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
 }
 
@@ -331,9 +329,9 @@ TEST(CommandLoop, ClosingTheWindowOverAScreenLeavesNoTemporaryFiles) {
     for (const Case& c : {Case{"help", 60, 55}, Case{"view *.dat", 60, 105}, Case{"load *.inp", 60, 125}}) {
         WorkDir work;
         StartMainScreen();
-        mainscreen::ExecuteRun();
+        testsupport::ExecuteRun();
         Script().Click(c.x, c.y).Wait(1500);
-        EXPECT_THROW(mainscreen::CommandLoop(), headless::ScriptExhausted) << c.screen;
+        EXPECT_THROW(testsupport::CommandLoop(), headless::ScriptExhausted) << c.screen;
         ASSERT_NE(work.Leftovers(), std::vector<std::string>{}) << c.screen << " made no files";
         base::RemoveTemporaryFiles();  // what the exit hook does when the window closes
         EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.screen;

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "core/indexing_state.hpp"
 #include "mainscreen/command_loop.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
@@ -24,7 +23,6 @@
 
 namespace {
 
-using core::state;
 using headless::Script;
 using testsupport::RunCommands;
 using testsupport::StartMainScreen;
@@ -93,7 +91,7 @@ SessionOutcome PickThroughLoadButton(unsigned hold, int column, int offset, int 
         HeldClick(PickX(column, offset), PickY(row), hold, button);
     }
     RunCommands();
-    return {testsupport::Screen(), Files(work), state.paramFileName, Beeps()};
+    return {testsupport::Screen(), Files(work), testsupport::WindowSession().paramFileName, Beeps()};
 }
 
 TEST(HeldClick, APickInTheLoadPickerActsOnNothingBehindIt) {
@@ -142,12 +140,12 @@ TEST(HeldClick, ExecuteRunsOncePerPressAndSteppingControlsRepeatWhileHeld) {
         SCOPED_TRACE(std::string(c.control) + " held " + std::to_string(c.hold) + " ms");
         WorkDir work;
         StartMainScreen();
-        const int phase = state.phase;
+        const int phase = testsupport::WindowParameters().phase;
         const int beeps = Beeps();
         HeldClick(c.x, c.y, c.hold);
         RunCommands();
         if (std::string(c.control) == "phase") {
-            EXPECT_EQ(state.phase, phase + c.actions);
+            EXPECT_EQ(testsupport::WindowParameters().phase, phase + c.actions);
         }
         EXPECT_EQ(Beeps() - beeps, c.actions) << "a run and a step each end with one beep";
     }

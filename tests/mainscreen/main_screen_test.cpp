@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "support/screen.hpp"
@@ -58,6 +56,21 @@ TEST(MainScreen, LayoutAfterStartUp) {
         EXPECT_EQ(PixelIndex(c.x, c.y), c.colour) << c.what << " (" << c.x << ", " << c.y << ")";
 }
 
+// The menu captions stand 7 pixels below their button's top, but execute's at 455, 5 below.
+TEST(MainScreen, MenuCaptionsWhereTheLayoutPutsThem) {
+    WorkDir work;
+    testsupport::StartMainScreen();
+    const struct {
+        const char* caption;
+        int y;
+    } cases[] = {{"help", 52},        {"clock", 72},       {"view *.dat", 102},
+                 {"load *.inp", 122}, {"save *.inp", 142}, {"execute", 455}};
+    for (const auto& c : cases) {
+        const int x = 5 + (100 - 8 * static_cast<int>(std::string(c.caption).size())) / 2 + 1;
+        EXPECT_TRUE(testsupport::TextAt(x, c.y, 11, c.caption)) << c.caption;
+    }
+}
+
 TEST(MainScreen, TitleStarsAreTheSameAtEveryStart) {
     WorkDir work;
     testsupport::StartMainScreen();
@@ -80,12 +93,12 @@ TEST(MainScreen, TitleStarsAreTheSameAtEveryStart) {
 TEST(MainScreen, PanelShowsTheValues) {
     WorkDir work;
     testsupport::StartMainScreen();
-    core::state.phase = 8;
-    core::state.axialRatio = 33.888f;
-    core::state.vectorCount = 3;
-    core::ResetRun();
-    mainscreen::RedrawVectorGrid();
-    mainscreen::RedrawParameterPanel();
+    testsupport::WindowParameters().phase = 8;
+    testsupport::WindowParameters().axialRatio = 33.888f;
+    testsupport::WindowParameters().vectorCount = 3;
+    mainscreen::ResetGrid(testsupport::WindowScreen(), testsupport::WindowParameters());
+    mainscreen::RedrawVectorGrid(testsupport::WindowParameters(), testsupport::WindowScreen());
+    mainscreen::RedrawParameterPanel(testsupport::WindowSession());
     // "T16" in colour 13 from x 60 (three glyphs), "33.89" from x 60: light magenta pixels there.
     auto count = [](int x1, int x2, int y1, int y2, int colour) {
         int n = 0;
@@ -113,25 +126,26 @@ TEST(MainScreen, FieldValuesStayInsideTheirFields) {
         int x;  // where the value's text starts
         const char* shown;
     };
-    using core::state;
     const Case cases[] = {
         {"file name of 33 characters, from the field's left edge",
-         [] { state.paramFileName = std::string(29, 'X') + ".inp"; }, [] { state.paramFileName = "b.inp"; },
-         165, 6, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXX.inp"},
-        {"file name of 12 characters, centred and whole", [] { state.paramFileName = "ABCDEFGH.inp"; },
-         [] { state.paramFileName = "b.inp"; }, 165, 8, "ABCDEFGH.inp"},
-        {"c/a 123456789", [] { state.axialRatio = 123456789.0f; }, [] { state.axialRatio = 1.0f; }, 205, 60,
-         "123456792.00"},
+         [] { testsupport::WindowSession().paramFileName = std::string(29, 'X') + ".inp"; },
+         [] { testsupport::WindowSession().paramFileName = "b.inp"; }, 165, 6,
+         "XXXXXXXXXXXXXXXXXXXXXXXXXXXXX.inp"},
+        {"file name of 12 characters, centred and whole",
+         [] { testsupport::WindowSession().paramFileName = "ABCDEFGH.inp"; },
+         [] { testsupport::WindowSession().paramFileName = "b.inp"; }, 165, 8, "ABCDEFGH.inp"},
+        {"c/a 123456789", [] { testsupport::WindowParameters().axialRatio = 123456789.0f; },
+         [] { testsupport::WindowParameters().axialRatio = 1.0f; }, 205, 60, "123456792.00"},
     };
     for (const auto& c : cases) {
         WorkDir work;
         testsupport::StartMainScreen();
         c.setShorter();
-        mainscreen::RedrawParameterPanel();
+        mainscreen::RedrawParameterPanel(testsupport::WindowSession());
         const auto shorter = testsupport::Screen();
 
         c.set();
-        mainscreen::RedrawParameterPanel();
+        mainscreen::RedrawParameterPanel(testsupport::WindowSession());
         testsupport::Pixels cut;
         for (const auto& p : testsupport::TextPixels(c.x, c.fieldTop + 5, c.shown))
             if (p.first <= 105) cut.insert(p);
@@ -143,7 +157,7 @@ TEST(MainScreen, FieldValuesStayInsideTheirFields) {
         EXPECT_EQ(testsupport::ChangedPixels(shorter, testsupport::Screen(), outsideField), 0) << c.name;
 
         c.setShorter();
-        mainscreen::RedrawParameterPanel();
+        mainscreen::RedrawParameterPanel(testsupport::WindowSession());
         EXPECT_TRUE(testsupport::Screen() == shorter) << c.name;
     }
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
+#include "base/text_conversions.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
+#include "report/parameter_file.hpp"
+#include "support/session.hpp"
 #include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
@@ -21,11 +22,21 @@
 namespace mainscreen {
 namespace {
 
-using core::SpotPosition;
-using core::state;
 using headless::Left;
 using headless::Right;
 using Screen = std::vector<std::uint8_t>;
+using testsupport::WindowScreen;
+using testsupport::WindowSession;
+
+struct SpotPosition {
+    int x, y;
+};
+
+// Where spot n of the window's last run stands on the screen.
+SpotPosition SpotAt(int n) {
+    const core::Spot& spot = testsupport::SpotOf(n);
+    return {spot.screenX, spot.screenY};
+}
 
 Screen Snapshot() {
     return {platform::Framebuffer(),
@@ -107,13 +118,13 @@ protected:
 };
 
 TEST_F(Readout, SpotOfKind1AfterTheDefaultRunListsItsTwelveCandidates) {
-    mainscreen::ExecuteRun();
-    const SpotPosition spot = state.spots[1];
-    EXPECT_EQ(NearestSpot(spot.x + 4, spot.y - 3), 1);
+    testsupport::ExecuteRun();
+    const SpotPosition spot = SpotAt(1);
+    EXPECT_EQ(NearestSpot(WindowSession(), spot.x + 4, spot.y - 3), 1);
     EXPECT_EQ(platform::PeekMouse().x, spot.x);
     EXPECT_EQ(platform::PeekMouse().y, spot.y);
 
-    ShowReadout(1);
+    ShowReadout(WindowSession(), 1);
     const Screen shown = Snapshot();
     const std::vector<Row> rows = ReportedCandidatesOfSpot1(work);
     ASSERT_EQ(rows.size(), 12u);
@@ -125,21 +136,51 @@ TEST_F(Readout, SpotOfKind1AfterTheDefaultRunListsItsTwelveCandidates) {
     EXPECT_EQ(Differences(shown, expected, 0, 0, 639, 479), 0);
 }
 
+// The readout reads the session's last run: a load takes it away (its spots no longer belong to the
+// parameters shown), and the next run brings its own.
+TEST_F(Readout, ReadsTheLastRunAndNothingAfterALoad) {
+    testsupport::ExecuteRun();
+    const std::vector<Row> first = ReportedCandidatesOfSpot1(work);
+    const SpotPosition before = SpotAt(1);
+    work.Write(
+        "INPUT/other.inp",
+        "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 2\r\nnumber of vectors NV      [nv<10]: 1\r\n"
+        "Q P components nv times          :   3  5\r\ndata output file name            : pelor.dat\r\n"
+        "PostScript output  file          : pelor.ps\r\naxial ratio c/a                  :  1.000\r\n");
+    WindowSession().paramFileName = "other.inp";
+    ASSERT_FALSE(report::LoadParameters(WindowSession()).Refused());
+    EXPECT_EQ(NearestSpot(WindowSession(), before.x, before.y), 100);
+    ShowReadout(WindowSession(), 1);
+    EXPECT_EQ(Differences(Snapshot(), ExpectedPanel("0.000", {}), 0, 0, 639, 479), 0) << "after the load";
+
+    testsupport::ExecuteRun();
+    const std::vector<Row> second = ReportedCandidatesOfSpot1(work);
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second[0].label, first[0].label);
+    ShowReadout(WindowSession(), NearestSpot(WindowSession(), SpotAt(1).x + 1, SpotAt(1).y));
+    const Screen shown = Snapshot();
+    // Spot 1 is of kind 1, on trace row 2; its angle is shown when its first hit is accepted.
+    const core::VectorResult& vector = WindowSession().lastRun->vectors[0];
+    const bool firstAccepted = vector.spots[0].candidates.at(0).accepted;
+    const std::string angle = base::RealToText(firstAccepted ? vector.traceAngles[1] : 0.0f, 7, 3);
+    EXPECT_EQ(Differences(shown, ExpectedPanel(angle, second), 0, 0, 639, 479), 0) << "after the second run";
+}
+
 TEST_F(Readout, SpotsOfKinds3And4ListNothingAndShowAngleZero) {
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     for (int m : {3, 4}) {
-        ShowReadout(m);
+        ShowReadout(WindowSession(), m);
         const Screen shown = Snapshot();
         EXPECT_EQ(Differences(shown, ExpectedPanel("0.000", {}), 0, 0, 639, 479), 0) << "spot " << m;
     }
 }
 
 TEST_F(Readout, BeforeAnyRunNothingIsListedAndThePointerGoesToTheAreaCorner) {
-    ToggleIndexingMode();
-    EXPECT_EQ(NearestSpot(400, 300), 100);
+    ToggleIndexingMode(WindowScreen());
+    EXPECT_EQ(NearestSpot(WindowSession(), 400, 300), 100);
     EXPECT_EQ(platform::PeekMouse().x, 117);  // spot 100 is (0, 0), kept inside the drawing area
     EXPECT_EQ(platform::PeekMouse().y, 25);
-    ShowReadout(100);
+    ShowReadout(WindowSession(), 100);
     const Screen shown = Snapshot();
     EXPECT_EQ(Differences(shown, ExpectedPanel("0.000", {}), 0, 0, 639, 479), 0);
 }
@@ -160,18 +201,24 @@ TEST_F(Readout, NearestSpotGoesByTrueDistanceWithTiesToTheFirstRecorded) {
         {"on the spot itself", {300, 300}, {301, 300}, 301, 300, 2},
     };
     for (const Case& c : cases) {
-        state.spotCount = 2;
-        state.spots[1] = c.first;
-        state.spots[2] = c.second;
-        EXPECT_EQ(NearestSpot(c.x, c.y), c.expected) << c.what;
+        // A run of one vector whose first two spots stand here; its other five are far off the screen.
+        core::VectorResult vector;
+        for (int k = 0; k < 7; ++k)
+            vector.spots[static_cast<std::size_t>(k)] = {k + 1, k + 1, {}, -10000, -10000, {}};
+        vector.spots[0].screenX = c.first.x;
+        vector.spots[0].screenY = c.first.y;
+        vector.spots[1].screenX = c.second.x;
+        vector.spots[1].screenY = c.second.y;
+        WindowSession().lastRun = core::RunResult{1, 4.236f, {vector}};
+        EXPECT_EQ(NearestSpot(WindowSession(), c.x, c.y), c.expected) << c.what;
     }
 }
 
 TEST_F(Readout, IndexingModeShowsTheMarkerAndConfinesThePointer) {
     const Screen before = Snapshot();
     const std::uint32_t start = platform::Milliseconds();
-    ToggleIndexingMode();
-    EXPECT_TRUE(state.indexingMode);
+    ToggleIndexingMode(WindowScreen());
+    EXPECT_TRUE(WindowScreen().indexingMode);
     EXPECT_TRUE(HasColour(4, 5, 29, 105, 36));          // "indexing" in red
     EXPECT_EQ(Pixel(6, 26), 0);                         // on black
     EXPECT_GE(platform::Milliseconds() - start, 400u);  // beep and pause
@@ -180,8 +227,8 @@ TEST_F(Readout, IndexingModeShowsTheMarkerAndConfinesThePointer) {
     EXPECT_EQ(platform::PeekMouse().x, 117);
     EXPECT_EQ(platform::PeekMouse().y, 470);
 
-    ToggleIndexingMode();
-    EXPECT_FALSE(state.indexingMode);
+    ToggleIndexingMode(WindowScreen());
+    EXPECT_FALSE(WindowScreen().indexingMode);
     EXPECT_EQ(Pixel(6, 26), 8);  // marker and shadow covered in dark grey
     EXPECT_EQ(Pixel(108, 42), 8);
     EXPECT_EQ(Pixel(200, 100), 7);  // the panel's rectangle in light grey
@@ -192,11 +239,11 @@ TEST_F(Readout, IndexingModeShowsTheMarkerAndConfinesThePointer) {
 }
 
 TEST_F(Readout, LeftClicksShowTheNearestSpotUntilARightClick) {
-    mainscreen::ExecuteRun();
-    const SpotPosition spot = state.spots[1];
+    testsupport::ExecuteRun();
+    const SpotPosition spot = SpotAt(1);
     headless::Script().Click(spot.x + 3, spot.y + 2, Left).Wait(100).Click(Right);
-    state.readoutActive = true;
-    ReadoutLoop();
+    WindowScreen().readoutActive = true;
+    ReadoutLoop(WindowSession(), WindowScreen());
     EXPECT_EQ(headless::PendingScriptItems(), 0u);
     EXPECT_EQ(platform::PeekMouse().x, spot.x);
     EXPECT_EQ(platform::PeekMouse().y, spot.y);
@@ -204,28 +251,28 @@ TEST_F(Readout, LeftClicksShowTheNearestSpotUntilARightClick) {
 }
 
 TEST_F(Readout, HeldRightButtonEndsTheLoopWithoutAPanel) {
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     headless::Script().Move(300, 300).Press(Right).Hold(1000).Release(Right);
-    state.readoutActive = true;
+    WindowScreen().readoutActive = true;
     const Screen before = Snapshot();
-    ReadoutLoop();
+    ReadoutLoop(WindowSession(), WindowScreen());
     EXPECT_EQ(Differences(before, Snapshot(), 0, 0, 639, 479), 0);
 }
 
 TEST_F(Readout, LoopReturnsAtOnceWhenNoReadoutIsActive) {
     headless::Script().Click(300, 300, Left).Click(300, 300, Right);
     const std::size_t pending = headless::PendingScriptItems();
-    ReadoutLoop();
+    ReadoutLoop(WindowSession(), WindowScreen());
     EXPECT_EQ(headless::PendingScriptItems(), pending);
 }
 
 TEST_F(Readout, WholeReadoutLeavesTheModeOffAndInactive) {
-    mainscreen::ExecuteRun();
+    testsupport::ExecuteRun();
     // A separate step for the right click: buttons that follow a click at once would join it.
-    headless::Script().Wait(500).Click(state.spots[5].x, state.spots[5].y, Left).Wait(100).Click(Right);
-    RunPointerReadout();
-    EXPECT_FALSE(state.indexingMode);
-    EXPECT_FALSE(state.readoutActive);
+    headless::Script().Wait(500).Click(SpotAt(5).x, SpotAt(5).y, Left).Wait(100).Click(Right);
+    RunPointerReadout(WindowSession(), WindowScreen());
+    EXPECT_FALSE(WindowScreen().indexingMode);
+    EXPECT_FALSE(WindowScreen().readoutActive);
     EXPECT_EQ(Pixel(200, 100), 7);  // the panel removed
 }
 

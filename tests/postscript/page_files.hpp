@@ -1,5 +1,5 @@
-// The fixture of tests that draw and write pages: a copy of workdir/ as the current directory with
-// the start values set, and a black screen in the classic drawing state.
+// The fixture of tests that draw and write pages: a copy of workdir/ as the current directory, a
+// black screen in the classic drawing state, and a page writer that is closed when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,11 @@
 namespace pagetest {
 
 struct WorkDir : testsupport::WorkDir {
+    postscript::PsWriter ps;
+
     WorkDir() { ui::InitGraph(); }
-    ~WorkDir() { postscript::PsClose(); }
+    // Before the directory goes: a page a failing test left open is finished, not leaked.
+    ~WorkDir() { postscript::PsClose(ps); }
 };
 
 }  // namespace pagetest

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/indexing_state.hpp"
-#include "core/run_pipeline.hpp"
-#include "mainscreen/execute_run.hpp"
+#include "core/run_session.hpp"
 #include "page_files.hpp"
 #include "platform/headless/headless.hpp"
 #include "postscript/ps_writer.hpp"
+#include "report/run_files.hpp"
+#include "support/session.hpp"
 
 namespace postscript {
 namespace {
@@ -123,17 +123,17 @@ std::size_t CountEnding(const Lines& lines, const std::string& ending) {
     });
 }
 
-Lines RunAndReadPage(const pagetest::WorkDir& dir) {
-    mainscreen::ExecuteRun();
-    return testsupport::ReadDosLines(dir.root / "PS" / core::state.psFileName);
+// The page of a run of the session's parameters.
+Lines RunAndReadPage(const pagetest::WorkDir& dir, core::RunSession& session) {
+    report::ComputeAndWriteRun(session);
+    return testsupport::ReadDosLines(dir.root / "PS" / session.psFileName);
 }
 
 TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
     pagetest::WorkDir dir;
     headless::SetDateTime({1997, 11, 3, 9, 5, 0, 0});
-    core::state.psFileName = "start.ps";
-    PsPageStart();
-    PsClose();
+    PsPageStart(dir.ps, "start.ps");
+    PsClose(dir.ps);
     const Lines page = testsupport::ReadDosLines(dir.root / "PS/start.ps");
     Lines expected = PageStartLines("(09:05/3.11.1997)");
     expected.push_back("showpage");
@@ -143,7 +143,8 @@ TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
 TEST(Page, DefaultRunHasMarkerParametersTriangleSpotsAndTraces) {
     pagetest::WorkDir dir;
     headless::SetDateTime({2024, 2, 29, 23, 59, 0, 0});
-    const Lines page = RunAndReadPage(dir);
+    core::RunSession session = testsupport::NewSession();
+    const Lines page = RunAndReadPage(dir, session);
     const Lines start = PageStartLines("(23:59/29.2.2024)");
     ASSERT_GT(page.size(), start.size());
     EXPECT_THAT(Lines(page.begin(), page.begin() + start.size()), ElementsAreArray(start));
@@ -181,9 +182,10 @@ TEST(Page, DefaultRunHasMarkerParametersTriangleSpotsAndTraces) {
 
 TEST(Page, ParameterBlockNamesThePhaseAndItsStandardAxialRatio) {
     pagetest::WorkDir dir;
-    core::state.phase = 5;
-    core::state.axialRatio = 1.5f;  // typed in; the run uses the phase's own value
-    const Lines page = RunAndReadPage(dir);
+    core::RunSession session = testsupport::NewSession();
+    session.parameters.phase = 5;
+    session.parameters.axialRatio = 1.5f;  // typed in; the run uses the phase's own value
+    const Lines page = RunAndReadPage(dir, session);
     const std::size_t phaseLine = Find(page, "50.000 500.000 moveto (phase  : T10) show");
     ASSERT_LT(phaseLine, page.size());
     EXPECT_EQ(page[phaseLine + 8], "50.000 460.000 moveto (c/a    : 21.180 ) show");
@@ -191,20 +193,22 @@ TEST(Page, ParameterBlockNamesThePhaseAndItsStandardAxialRatio) {
 
 TEST(Page, NineVectorsShareOneTriangleAndSixtyThreeSpots) {
     pagetest::WorkDir dir;
-    core::state.vectorCount = 9;
+    core::RunSession session = testsupport::NewSession();
+    session.parameters.vectorCount = 9;
     for (int i = 1; i <= 9; ++i)
-        core::state.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4), static_cast<std::uint8_t>(i)};
-    core::ResetRun();
-    const Lines page = RunAndReadPage(dir);
+        session.parameters.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4),
+                                         static_cast<std::uint8_t>(i)};
+    const Lines page = RunAndReadPage(dir, session);
     EXPECT_EQ(CountEnding(page, "  9.000 arc stroke"), 1u);
     EXPECT_EQ(CountEnding(page, "  doline"), 2u);
     EXPECT_EQ(CountEnding(page, " fdisc"), 63u);
     EXPECT_EQ(CountEnding(page, "0 setgray 0.50 setlinewidth"), 9u);
-    EXPECT_EQ(core::state.spotCount, 63);
+    ASSERT_EQ(session.lastRun->vectors.size(), 9u);
+    EXPECT_EQ(session.lastRun->vectors.back().spots.back().number, 63);
     EXPECT_LT(Find(page, "50.000 480.000 moveto (vectors: 9 ) show"), page.size());
 
     // A second run replaces the page rather than adding to it.
-    const Lines again = RunAndReadPage(dir);
+    const Lines again = RunAndReadPage(dir, session);
     EXPECT_EQ(CountEnding(again, "showpage"), 1u);
     EXPECT_EQ(again.size(), page.size());
 }

@@ -1,16 +1,18 @@
-#include "postscript/plot/pattern_plot.hpp"
-
+// The pattern of a run on the screen (mainscreen/run_pattern.hpp), drawn by the execute button's
+// run, and the plot space it shares with the page.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "core/indexing_state.hpp"
 #include "core/plot_space.hpp"
-#include "core/run_pipeline.hpp"
+#include "core/run_session.hpp"
 #include "mainscreen/execute_run.hpp"
+#include "mainscreen/run_pattern.hpp"
+#include "mainscreen/screen_state.hpp"
 #include "page_files.hpp"
 #include "support/screen.hpp"
+#include "support/session.hpp"
 
 namespace postscript {
 namespace {
@@ -19,6 +21,18 @@ using testsupport::ScreenPixel;
 
 constexpr int Black = 0;
 constexpr int Grey = 7;  // the drawing area
+
+// Spot n (1..) of a run, numbered across its vectors.
+const core::Spot& SpotOf(const core::RunResult& result, int number) {
+    const auto vector = static_cast<std::size_t>((number - 1) / 7);
+    const core::Spot& spot = result.vectors.at(vector).spots.at(static_cast<std::size_t>((number - 1) % 7));
+    EXPECT_EQ(spot.number, number);
+    return spot;
+}
+
+int SpotCount(const core::RunResult& result) {
+    return 7 * static_cast<int>(result.vectors.size());
+}
 
 // Colours found in a screen rectangle.
 std::string ColoursIn(int x1, int y1, int x2, int y2) {
@@ -42,16 +56,18 @@ TEST(ProjectedRadius, OfNinetyDegreesIsAHairBelow484) {
 
 TEST(PlotVector, DefaultRunDrawsTriangleMarkerLabelsAndSpots) {
     pagetest::WorkDir dir;
-    mainscreen::ExecuteRun();
+    core::RunSession session = testsupport::NewSession();
+    mainscreen::ScreenState screen;
+    const core::RunResult& result = mainscreen::ExecuteRun(session, screen);
 
     // Corners A (the marker), H and G.
     EXPECT_EQ(ScreenPixel(130, 400), Black);
     EXPECT_EQ(ScreenPixel(137, 396), Black);  // the decagon is filled
     EXPECT_EQ(ScreenPixel(141, 395), Grey);
-    EXPECT_EQ(core::state.spots[3].x, 590);
-    EXPECT_EQ(core::state.spots[3].y, 101);
-    EXPECT_EQ(core::state.spots[4].x, 614);
-    EXPECT_EQ(core::state.spots[4].y, 400);
+    EXPECT_EQ(SpotOf(result, 3).screenX, 590);
+    EXPECT_EQ(SpotOf(result, 3).screenY, 101);
+    EXPECT_EQ(SpotOf(result, 4).screenX, 614);
+    EXPECT_EQ(SpotOf(result, 4).screenY, 400);
 
     // Edge A-H ends at H; edge A-G runs to G; edge G-H is the arc of radius 1936 about (-1322, 400).
     EXPECT_EQ(ScreenPixel(500, 400), Black);
@@ -74,36 +90,39 @@ TEST(PlotVector, DefaultRunDrawsTriangleMarkerLabelsAndSpots) {
 TEST(PlotVector, SpotsTakeTheVectorsColourUnlessMonochrome) {
     for (const bool monochrome : {false, true}) {
         pagetest::WorkDir dir;
-        core::state.monochrome = monochrome;
-        core::state.vectorCount = 2;
-        core::state.vectors[2] = {2, 3};
-        core::ResetRun();
-        mainscreen::ExecuteRun();
-        ASSERT_EQ(core::state.spotCount, 14);
+        core::RunSession session = testsupport::NewSession();
+        mainscreen::ScreenState screen;
+        screen.monochrome = monochrome;
+        session.parameters.vectorCount = 2;
+        session.parameters.vectors[2] = {2, 3};
+        const core::RunResult& result = mainscreen::ExecuteRun(session, screen);
+        ASSERT_EQ(SpotCount(result), 14);
         for (int m = 8; m <= 14; ++m) {
-            const auto spot = core::state.spots[m];
+            const core::Spot& spot = SpotOf(result, m);
             if (m == 10 || m == 11) continue;  // G and H, covered by later dots of the same vector
-            EXPECT_EQ(ScreenPixel(spot.x, spot.y), monochrome ? Black : 1) << "spot " << m;
+            EXPECT_EQ(ScreenPixel(spot.screenX, spot.screenY), monochrome ? Black : 1) << "spot " << m;
             // The black rim, on the side the vector's traces do not leave from.
-            const int rimY = m <= 9 ? spot.y - 3 : spot.y + 3;
-            EXPECT_EQ(ScreenPixel(spot.x, rimY), Black) << "rim of spot " << m;
+            const int rimY = m <= 9 ? spot.screenY - 3 : spot.screenY + 3;
+            EXPECT_EQ(ScreenPixel(spot.screenX, rimY), Black) << "rim of spot " << m;
         }
     }
 }
 
 TEST(PlotVector, NineVectorsStackTheirCornerSpotsOnGAndH) {
     pagetest::WorkDir dir;
-    core::state.vectorCount = 9;
+    core::RunSession session = testsupport::NewSession();
+    mainscreen::ScreenState screen;
+    session.parameters.vectorCount = 9;
     for (int i = 1; i <= 9; ++i)
-        core::state.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4), static_cast<std::uint8_t>(i)};
-    core::ResetRun();
-    mainscreen::ExecuteRun();
-    ASSERT_EQ(core::state.spotCount, 63);
+        session.parameters.vectors[i] = {static_cast<std::uint8_t>(1 + (i - 1) % 4),
+                                         static_cast<std::uint8_t>(i)};
+    const core::RunResult& result = mainscreen::ExecuteRun(session, screen);
+    ASSERT_EQ(SpotCount(result), 63);
     for (int v = 0; v < 9; ++v) {
-        EXPECT_EQ(core::state.spots[7 * v + 3].x, 590);
-        EXPECT_EQ(core::state.spots[7 * v + 3].y, 101);
-        EXPECT_EQ(core::state.spots[7 * v + 4].x, 614);
-        EXPECT_EQ(core::state.spots[7 * v + 4].y, 400);
+        EXPECT_EQ(SpotOf(result, 7 * v + 3).screenX, 590);
+        EXPECT_EQ(SpotOf(result, 7 * v + 3).screenY, 101);
+        EXPECT_EQ(SpotOf(result, 7 * v + 4).screenX, 614);
+        EXPECT_EQ(SpotOf(result, 7 * v + 4).screenY, 400);
     }
     EXPECT_EQ(ScreenPixel(590, 101), 14);  // the dot of vector 9 (yellow) is drawn last
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/indexing.hpp"
+#include "mainscreen/run_pattern.hpp"
 #include "page_files.hpp"
 #include "postscript/ps_writer.hpp"
 #include "support/screen.hpp"
@@ -37,10 +38,10 @@ protected:
         return Draw(core::ComputeTraceArc(x1, y1, x2, y2, x3, y3, carry));
     }
     Lines Draw(const core::TraceArc& arc) {
-        PsOpen("PS\\arc.ps", "t", "c");
-        DrawTraceArc(arc, Colour);
-        WriteTraceArc(arc);
-        PsClose();
+        PsOpen(dir.ps, "PS\\arc.ps", "t", "c");
+        mainscreen::DrawTraceArc(arc, Colour);
+        WriteTraceArc(dir.ps, arc);
+        PsClose(dir.ps);
         const Lines lines = testsupport::ReadDosLines(dir.root / "PS/arc.ps");
         return Lines(lines.begin() + 3, lines.end() - 1);
     }

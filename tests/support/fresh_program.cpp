@@ -1,11 +1,8 @@
 #include "support/fresh_program.hpp"
 
-#include <cstdio>
-
 #include "base/text_file.hpp"
-#include "core/indexing_state.hpp"
 #include "platform/headless/headless.hpp"
-#include "postscript/ps_writer.hpp"
+#include "support/session.hpp"
 #include "ui/graphics.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
@@ -13,14 +10,18 @@
 
 namespace testsupport {
 
+// Here rather than with the sessions, so that a fresh program starts with a fresh window too.
+Window& TheWindow() {
+    static Window window;
+    return window;
+}
+
 void FreshProgram() {
-    // A page left open by a test is dropped, not finished: its directory may be gone.
-    if (postscript::psWriter.file.handle) std::fclose(postscript::psWriter.file.handle);
-    postscript::psWriter = {};
     base::RemoveTemporaryFiles();
     ui::DiscardSavedRegions();
     ui::ForgetOpenMessageBoxes();
-    core::ClearState();
+    TheWindow() = {};
+    TheWindow().session.paramFileName = "pelor.inp";  // the window program's start file
     headless::Reset();
     ui::InitGraph();  // the drawing state as before start-up
     ui::CloseGraph();

@@ -3,9 +3,9 @@
 
 namespace testsupport {
 
-// The headless backend (screen closed, no script, clock at 0), the indexing state, the mouse
-// driver (not yet found), the drawing state, the saved regions and open message boxes, the page
-// writer and the register of temporary files.
+// The headless backend (screen closed, no script, clock at 0), the mouse driver (not yet found),
+// the drawing state, the test's window (support/session.hpp), the saved regions and open message boxes and
+// the register of temporary files.
 void FreshProgram();
 
 }  // namespace testsupport

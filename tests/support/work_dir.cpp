@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/indexing_state.hpp"
 #include "support/fresh_program.hpp"
 
 namespace fs = std::filesystem;
@@ -23,12 +22,9 @@ WorkDir::WorkDir() : previous(fs::current_path()) {
     fs::copy(fs::path(PELORANTIS_SOURCE_DIR) / "workdir", root, fs::copy_options::recursive);
     fs::current_path(root);
     FreshProgram();
-    core::SetStartValues();
-    core::state.paramFileName = "pelor.inp";
 }
 
 WorkDir::~WorkDir() {
-    core::ClearState();
     fs::current_path(previous);
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -11,7 +11,7 @@
 namespace testsupport {
 
 // The program as a new process finds it (FreshProgram) in a fresh copy of workdir/, made the current
-// directory for one test, with the start values set.
+// directory for one test.
 struct WorkDir {
     std::filesystem::path previous;
     std::filesystem::path root;

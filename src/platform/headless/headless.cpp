@@ -1,7 +1,6 @@
 // The platform in memory: a framebuffer nobody sees, input from the test's script, a virtual clock.
 #include "platform/headless/headless.hpp"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "platform/button_state.hpp"
 #include "platform/cp437.hpp"
 #include "platform/platform.hpp"
+#include "platform/png/screen_png.hpp"
 #include "platform/screen_compose.hpp"
 
 namespace {
@@ -186,12 +186,6 @@ platform::DateTime FromTm(const std::tm& tm, int hundredths) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
             tm.tm_min,         tm.tm_sec,     hundredths, tm.tm_wday};
 }
-
-struct PngWriteGuard {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
 
 }  // namespace
 
@@ -464,47 +458,7 @@ void WriteScreenPng(const std::string& path, bool withPointer) {
     if (!withPointer) pointer.visible = false;
     std::vector<std::uint32_t> xrgb(ScreenWidth * ScreenHeight);
     platform::ComposeXrgb(state.framebuffer.data(), state.palette, state.pointerImage, pointer, xrgb.data());
-    std::vector<png_byte> rgb(xrgb.size() * 3);
-    for (std::size_t i = 0; i < xrgb.size(); ++i) {
-        rgb[3 * i] = static_cast<png_byte>(xrgb[i] >> 16);
-        rgb[3 * i + 1] = static_cast<png_byte>(xrgb[i] >> 8);
-        rgb[3 * i + 2] = static_cast<png_byte>(xrgb[i]);
-    }
-
-    // Written whole beside the target and renamed over it, so a failed write leaves the old picture.
-    const std::string temporary = path + ".part-" + std::to_string(::getpid());
-    const auto fail = [&](const char* what, int error) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(error ? error : EIO));
-    };
-    if (path.empty()) throw std::runtime_error("cannot create a picture without a name");
-    errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wbx"), &std::fclose);
-    if (!file) {
-        const int error = errno;
-        throw std::runtime_error("cannot create " + path + ": " + std::strerror(error ? error : EIO));
-    }
-    PngWriteGuard guard;
-    guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!guard.png) throw std::runtime_error("headless: libpng failed");
-    guard.info = png_create_info_struct(guard.png);
-    if (!guard.info) throw std::runtime_error("headless: libpng failed");
-    std::vector<png_bytep> rows(ScreenHeight);
-    for (int y = 0; y < ScreenHeight; ++y) rows[y] = rgb.data() + std::size_t(y) * ScreenWidth * 3;
-    // libpng reports errors by longjmp; nothing with a destructor is created between here and the end.
-    if (setjmp(png_jmpbuf(guard.png))) fail("cannot write", errno);
-    png_init_io(guard.png, file.get());
-    png_set_IHDR(guard.png, guard.info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(guard.png, guard.info);
-    png_write_image(guard.png, rows.data());
-    png_write_end(guard.png, nullptr);
-    errno = 0;
-    if (std::fflush(file.get()) != 0) fail("cannot write", errno);
-    errno = 0;
-    if (std::fclose(file.release()) != 0) fail("cannot write", errno);
-    errno = 0;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot write", errno);
+    platform::WriteXrgbPng(path, xrgb.data());
 }
 
 PointerState Pointer() {

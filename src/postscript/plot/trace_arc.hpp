@@ -1,13 +1,12 @@
-// One arc of a vector's trace (see core::ComputeTraceArc), drawn on the screen and on the page.
+// One arc of a vector's trace (see core::ComputeTraceArc) on the page.
 #pragma once
 
 #include "core/run_result.hpp"
+#include "postscript/ps_writer.hpp"
 
 namespace postscript {
 
-// The screen segments in `colour`.
-void DrawTraceArc(const core::TraceArc& arc, int colour);
 // The page segments, in the page's current grey and line width.
-void WriteTraceArc(const core::TraceArc& arc);
+void WriteTraceArc(PsWriter& ps, const core::TraceArc& arc);
 
 }  // namespace postscript

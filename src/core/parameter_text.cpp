@@ -1,0 +1,128 @@
+#include "core/parameter_text.hpp"
+
+#include <algorithm>
+
+#include "base/dos_path.hpp"
+#include "base/text_conversions.hpp"
+#include "base/text_cursor.hpp"
+#include "core/run_values.hpp"
+
+namespace core {
+namespace {
+
+constexpr std::size_t LabelLength = 35;
+
+const char* const Labels[6] = {
+    "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: ", "number of vectors NV      [nv<10]: ",
+    "Q P components nv times          : ", "data output file name            : ",
+    "PostScript output  file          : ", "axial ratio c/a                  : ",
+};
+
+struct Reader {
+    base::TextCursor text;
+    ParameterProblem problem;
+
+    int Line() const { return text.linesRead + 1; }
+
+    bool Refuse(int line, std::string what) {
+        if (!problem.Refused()) {
+            problem.line = line;
+            problem.what = std::move(what);
+        }
+        return false;
+    }
+
+    // Reads a whole number in `range`; false (with the reason kept) when it is none or outside.
+    bool Number(const ValueRange& range, long& value) {
+        const std::string word = text.ReadWord();
+        const int line = Line();
+        long number = 0;
+        if (!ParseWholeNumber(word, number))
+            return Refuse(line, std::string(range.name) + " is not a whole number: \"" + word + "\"");
+        if (!range.Contains(number)) return Refuse(line, range.Refusal(number));
+        value = number;
+        return true;
+    }
+
+    bool FileName(const char* name, std::string& value) {
+        text.ReadChars(LabelLength);
+        const int line = Line();
+        value = base::TrimText(text.ReadLine(MaxNameLength));
+        if (const std::string why = base::FileNameProblem(value); !why.empty())
+            return Refuse(line, std::string(name) + " " + why + ": \"" + base::PrintableName(value) + "\"");
+        return true;
+    }
+};
+
+}  // namespace
+
+std::string ParameterProblem::Text() const {
+    if (line == 0) return what;
+    return file + " line " + std::to_string(line) + ":\n" + what;
+}
+
+std::string ParameterProblem::OneLine() const {
+    if (line == 0) return what;
+    return file + " line " + std::to_string(line) + ": " + what;
+}
+
+ParsedParameters ParseParameters(std::string_view text) {
+    Reader reader{{text}, {}};
+    ParsedParameters parsed;
+    RunInput& input = parsed.set.input;
+    long phase = 0;
+    long vectorCount = 0;
+    bool ok = true;
+    reader.text.ReadChars(LabelLength);
+    ok = ok && reader.Number(PhaseRange, phase);
+    if (ok) reader.text.SkipLine();
+    if (ok) reader.text.ReadChars(LabelLength);
+    ok = ok && reader.Number(VectorCountRange, vectorCount);
+    if (ok) reader.text.SkipLine();
+    if (ok) reader.text.ReadChars(LabelLength);
+    for (int i = 1; ok && i <= vectorCount; ++i) {
+        long q = 0;
+        long p = 0;
+        ok = reader.Number(QRange, q) && reader.Number(PRange, p);
+        input.vectors.push_back({static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(p)});
+    }
+    if (ok) reader.text.SkipLine();
+    ok = ok && reader.FileName("report name", parsed.set.reportFileName);
+    ok = ok && reader.FileName("PostScript name", parsed.set.psFileName);
+    if (!ok) return {{}, reader.problem};
+    input.phase = static_cast<int>(phase);
+    input.axialRatio = DefaultAxialRatio[input.phase];
+    return parsed;
+}
+
+void TakeParameters(RunSession& session, const ParameterSet& set) {
+    Parameters& parameters = session.parameters;
+    parameters.phase = set.input.phase;
+    parameters.vectorCount = static_cast<int>(set.input.vectors.size());
+    for (std::size_t i = 0; i < set.input.vectors.size(); ++i)
+        parameters.vectors[static_cast<long>(i) + 1] = set.input.vectors[i];
+    session.reportFileName = set.reportFileName;
+    session.psFileName = set.psFileName;
+    session.lastRun.reset();
+}
+
+std::string ParameterFileText(const Parameters& parameters, const std::string& stem) {
+    std::string text;
+    const auto line = [&text](const std::string& content) { text += content + "\r\n"; };
+    line(Labels[0] + base::IntToText(parameters.phase));
+    line(Labels[1] + base::IntToText(parameters.vectorCount));
+    std::string pairs = Labels[2];
+    // Three places a number, as the files have always had them; a P of three digits gets a blank of
+    // its own so that it does not run into its Q.
+    for (int i = 1; i <= std::min(parameters.vectorCount, 10); ++i) {
+        const int p = parameters.vectors[i].p;
+        pairs += base::FormatInt(parameters.vectors[i].q, 3) + (p >= 100 ? " " : "") + base::FormatInt(p, 3);
+    }
+    line(pairs);
+    line(Labels[3] + stem + ".dat");
+    line(Labels[4] + stem + ".ps");
+    line(Labels[5] + base::FormatFixed(parameters.axialRatio, 6, 3));
+    return text;
+}
+
+}  // namespace core

@@ -1,0 +1,17 @@
+// The screen as a PNG picture, for people and for the batch tool's --png: whatever backend holds
+// the framebuffer, the picture is made through the platform door.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// 640x480 pixels as 0x00RRGGBB, written as an 8-bit RGB PNG to the host path `path`, whole: into a
+// file beside it that replaces it only when complete. Throws std::runtime_error with the reason.
+void WriteXrgbPng(const std::string& path, const std::uint32_t* xrgb);
+
+// The framebuffer through the current palette, without the pointer.
+void WriteScreenPng(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+// A session's run: the input its parameters ask for, the run computed with its carry and its files
+// written, the result kept for the readout; and the grid the screen makes of the parameters.
+#include "core/run_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/indexing.hpp"
+#include "core/run_values.hpp"
+#include "mainscreen/screen_state.hpp"
+#include "platform/platform.hpp"
+#include "report/run_files.hpp"
+#include "support/session.hpp"
+#include "support/work_dir.hpp"
+
+namespace {
+
+using testsupport::WorkDir;
+
+TEST(InputOf, TakesThePhaseItsStandardAxialRatioAndTheVectorsUpToTheCount) {
+    core::Parameters parameters;
+    parameters.phase = 3;
+    parameters.axialRatio = 1.5f;  // typed in: no run uses it
+    parameters.vectorCount = 2;
+    parameters.vectors[1] = {2, 7};
+    parameters.vectors[2] = {4, 255};
+    parameters.vectors[3] = {3, 3};
+    const core::RunInput input = core::InputOf(parameters);
+    EXPECT_EQ(input.phase, 3);
+    EXPECT_FLOAT_EQ(input.axialRatio, 12.708f);
+    ASSERT_EQ(input.vectors.size(), 2u);
+    EXPECT_EQ(input.vectors[1].q, 4);
+    EXPECT_EQ(input.vectors[1].p, 255);
+
+    // A count past nine takes nine: the tables' tenth slot never reaches a run.
+    parameters.vectorCount = 10;
+    EXPECT_EQ(core::InputOf(parameters).vectors.size(), 9u);
+    EXPECT_EQ(core::RunInputProblem(core::InputOf(parameters)), "");
+    // A phase out of range is no run's; the computation refuses it by its phase, not by its c/a.
+    parameters.phase = 0;
+    EXPECT_EQ(core::RunInputProblem(core::InputOf(parameters)), "phase 0 is not in 1..8");
+}
+
+TEST(ComputeAndWriteRun, KeepsTheResultHandsOnTheCarryAndShowsTheStandardAxialRatio) {
+    WorkDir work;
+    core::RunSession session = testsupport::NewSession();
+    session.parameters.phase = 2;
+    session.parameters.axialRatio = 1.0f;
+    session.parameters.vectorCount = 2;
+    session.parameters.vectors[2] = {3, 2};
+    const core::RunResult& result = report::ComputeAndWriteRun(session);
+
+    core::RunCarry carry;
+    const core::RunResult expected = core::ComputeRun(core::InputOf(session.parameters), carry);
+    ASSERT_TRUE(session.lastRun.has_value());
+    EXPECT_EQ(&*session.lastRun, &result);
+    EXPECT_EQ(result.phase, 2);
+    EXPECT_FLOAT_EQ(result.axialRatio, 8.472f);
+    ASSERT_EQ(result.vectors.size(), 2u);
+    EXPECT_EQ(result.vectors[1].spots[0].number, 8) << "spots are numbered across the vectors";
+    EXPECT_EQ(session.carry.lastSpotKind, carry.lastSpotKind);
+    EXPECT_EQ(session.carry.arcCentreX, carry.arcCentreX);
+    EXPECT_EQ(session.carry.arcCentreY, carry.arcCentreY);
+    EXPECT_EQ(session.carry.traceAngles, carry.traceAngles);
+    EXPECT_FLOAT_EQ(session.parameters.axialRatio, 8.472f);
+}
+
+TEST(ComputeAndWriteRun, MissingDirectoriesStopTheRunWithTheSystemError) {
+    struct Case {
+        const char* directory;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PS", "pelorantis: runtime error 2: cannot create PS\\pelor.ps: No such file or directory"},
+        {"OUTPUT", "pelorantis: runtime error 2: cannot create OUTPUT\\pelor.dat: No such file or directory"},
+        {"SYSTEM",
+         "pelorantis: runtime error 2: cannot create SYSTEM\\table1.dat: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        WorkDir work;
+        core::RunSession session = testsupport::NewSession();
+        std::filesystem::remove_all(work.root / c.directory);
+        try {
+            report::ComputeAndWriteRun(session);
+            ADD_FAILURE() << c.directory << ": the run did not stop";
+        } catch (const platform::Terminated& stop) {
+            EXPECT_EQ(stop.exitCode, 2);
+            EXPECT_EQ(stop.message, c.message);
+        }
+    }
+}
+
+TEST(ComputeAndWriteRun, SecondRunReplacesTheReport) {
+    WorkDir work;
+    core::RunSession session = testsupport::NewSession();
+    report::ComputeAndWriteRun(session);
+    const auto first = work.Read("OUTPUT/pelor.dat");
+    report::ComputeAndWriteRun(session);
+    EXPECT_EQ(work.Read("OUTPUT/pelor.dat"), first) << "replaced, not appended";
+}
+
+TEST(ResetGrid, MakesTheColoursAndTheLabelsOfTheVectorsUpToTheCount) {
+    core::Parameters parameters;
+    parameters.vectorCount = 2;
+    parameters.vectors[2] = {3, 4};
+    parameters.vectors[3] = {4, 9};  // past the count: no label
+    mainscreen::ScreenState screen;
+    screen.qLabels[3] = "old";
+    screen.monochrome = true;
+    mainscreen::ResetGrid(screen, parameters);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(screen.vectorColours[i], 0) << i;
+    EXPECT_EQ(screen.qLabels[1], "t");
+    EXPECT_EQ(screen.pLabels[1], "1");
+    EXPECT_EQ(screen.qLabels[2], "1/t");
+    EXPECT_EQ(screen.pLabels[2], "4");
+    EXPECT_EQ(screen.qLabels[3], "");
+    EXPECT_EQ(screen.pLabels[3], "");
+
+    screen.monochrome = false;
+    mainscreen::ResetGrid(screen, parameters);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(screen.vectorColours[i], mainscreen::DefaultColours[i]) << i;
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Runs are values from input to texts: the same runs on four threads at once give exactly what each
+// gives alone. Built and run under ThreadSanitizer in CI, which also catches a shared write that
+// happens to give the right texts.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/indexing.hpp"
+#include "core/run_values.hpp"
+#include "postscript/page.hpp"
+#include "report/report_text.hpp"
+#include "results/run_results.hpp"
+
+namespace {
+
+struct Texts {
+    std::string report;
+    std::string page;
+    std::string table;
+    std::string csv;
+};
+
+// A run's texts from a fresh carry, as a script that wants runs independent of each other makes them.
+Texts RunTexts(const core::RunInput& input) {
+    core::RunCarry carry;
+    const core::RunResult result = core::ComputeRun(input, carry);
+    Texts texts;
+    report::ReportText(result, texts.report);
+    postscript::PageText(result, "(12:00/1.1.2000)", texts.page);
+    report::ReferenceTableText(core::ReferenceZoneAxes(), texts.table);
+    texts.csv = results::CsvRows("thread", result);
+    return texts;
+}
+
+// Inputs of every phase, one to nine vectors, every Q.
+std::vector<core::RunInput> Inputs() {
+    std::vector<core::RunInput> inputs;
+    for (int phase = 1; phase <= 8; ++phase)
+        for (int count = 1; count <= 9; count += 4) {
+            core::RunInput input{phase, core::DefaultAxialRatio[phase], {}};
+            for (int i = 0; i < count; ++i)
+                input.vectors.push_back({static_cast<std::uint8_t>(1 + (phase + i) % 4),
+                                         static_cast<std::uint8_t>(1 + (3 * i + phase) % (4 * phase))});
+            inputs.push_back(input);
+        }
+    return inputs;
+}
+
+TEST(ParallelRuns, FourThreadsGiveWhatEachRunGivesAlone) {
+    const std::vector<core::RunInput> inputs = Inputs();
+    std::vector<Texts> alone;
+    for (const core::RunInput& input : inputs) alone.push_back(RunTexts(input));
+
+    constexpr int Threads = 4;
+    std::array<std::vector<Texts>, Threads> together;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread starts at another input, so different runs overlap.
+            for (std::size_t k = 0; k < inputs.size(); ++k)
+                together[t].push_back(
+                    RunTexts(inputs[(k + static_cast<std::size_t>(t) * 5) % inputs.size()]));
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    for (int t = 0; t < Threads; ++t)
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            const Texts& expected = alone[(k + static_cast<std::size_t>(t) * 5) % inputs.size()];
+            const Texts& got = together[t][k];
+            EXPECT_EQ(got.report, expected.report) << "thread " << t << " run " << k;
+            EXPECT_EQ(got.page, expected.page) << "thread " << t << " run " << k;
+            EXPECT_EQ(got.table, expected.table) << "thread " << t << " run " << k;
+            EXPECT_EQ(got.csv, expected.csv) << "thread " << t << " run " << k;
+        }
+}
+
+}  // namespace
