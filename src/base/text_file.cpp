@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -31,10 +32,15 @@ void Keep(TextFile& file, int osError, const char* what, const char* reason = nu
 }
 
 // The register of temporary files, by absolute host path (the working directory may change
-// between tests; the program itself never changes it).
+// between tests; the program itself never changes it). Runs on other threads write files too, so
+// it is held only under its lock.
 std::vector<std::string>& TemporaryFiles() {
     static std::vector<std::string> files;
     return files;
+}
+std::mutex& TemporaryFilesLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 // True when a component of `path` is "." or "..".
@@ -62,19 +68,22 @@ std::string RegisterKey(const std::string& hostPath) {
 }
 
 void Register(const std::string& hostPath) {
+    const std::string key = RegisterKey(hostPath);
     std::vector<std::string>& files = TemporaryFiles();  // made before the hook, so it outlives it
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
         exitHookInstalled = true;
         std::atexit(RemoveTemporaryFiles);
     }
-    const std::string key = RegisterKey(hostPath);
     if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
 }
 
 void Forget(const std::string& hostPath) {
+    const std::string key = RegisterKey(hostPath);
     std::vector<std::string>& files = TemporaryFiles();
-    files.erase(std::remove(files.begin(), files.end(), RegisterKey(hostPath)), files.end());
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
+    files.erase(std::remove(files.begin(), files.end(), key), files.end());
 }
 
 // A file written whole that fails on the way takes its temporary file with it.
@@ -110,7 +119,7 @@ bool RegularFile(const std::string& hostPath, int& error, const char*& reason) {
     return false;
 }
 
-int temporaryCounter = 0;
+std::atomic<int> temporaryCounter{0};
 
 // The file a rename replaces is freed by the last close of it, and on a disk that discards freed
 // blocks that close waits for the disk (a millisecond and more for a run's page). So the rename
@@ -523,6 +532,7 @@ void RegisterTemporaryFile(std::string_view dosName) {
 bool IsTemporaryFile(std::string_view dosName) {
     const std::string path = HostPath(dosName);
     std::error_code error;
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     for (const std::string& file : TemporaryFiles())
         if (std::filesystem::equivalent(path, file, error)) return true;
     return false;
@@ -530,6 +540,7 @@ bool IsTemporaryFile(std::string_view dosName) {
 
 void RemoveTemporaryFiles() {
     // Runs at exit too: nothing here may stop the program.
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     for (const std::string& file : TemporaryFiles()) std::remove(file.c_str());
     TemporaryFiles().clear();
 }

@@ -2,8 +2,12 @@
 // gives alone. Built and run under ThreadSanitizer in CI, which also catches a shared write that
 // happens to give the right texts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "core/run_values.hpp"
 #include "postscript/page.hpp"
 #include "report/report_text.hpp"
+#include "report/run_files.hpp"
 #include "results/run_results.hpp"
 
 namespace {
@@ -75,6 +80,48 @@ TEST(ParallelRuns, FourThreadsGiveWhatEachRunGivesAlone) {
             EXPECT_EQ(got.table, expected.table) << "thread " << t << " run " << k;
             EXPECT_EQ(got.csv, expected.csv) << "thread " << t << " run " << k;
         }
+}
+
+// The files of runs written on four threads at once, each under its own names, are whole and
+// each holds its own run's text; the temporary files are all gone.
+TEST(ParallelRuns, FilesWrittenOnFourThreadsAreEachWhole) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path root = fs::temp_directory_path() / ("pelorantis-threads-" + std::to_string(::getpid()));
+    for (const char* folder : {"OUTPUT", "PS", "SYSTEM"}) fs::create_directories(root / folder);
+    fs::current_path(root);
+
+    const std::vector<core::RunInput> inputs = Inputs();
+    constexpr int Threads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            std::array<std::string, 3> texts;
+            for (std::size_t k = static_cast<std::size_t>(t); k < inputs.size(); k += Threads) {
+                core::RunCarry carry;
+                const core::RunResult result = core::ComputeRun(inputs[k], carry);
+                const std::string name = "r" + std::to_string(k);
+                report::WriteRunFiles(result, name + ".dat", name + ".ps", "(12:00/1.1.2000)", texts);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const Texts expected = RunTexts(inputs[k]);
+        EXPECT_EQ(read(root / "OUTPUT" / ("r" + std::to_string(k) + ".dat")), expected.report) << k;
+        EXPECT_EQ(read(root / "PS" / ("r" + std::to_string(k) + ".ps")), expected.page) << k;
+    }
+    EXPECT_EQ(read(root / "SYSTEM/table1.dat"), RunTexts(inputs[0]).table);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2 * inputs.size() + 1) << "no temporary file is left";
+
+    fs::current_path(previous);
+    fs::remove_all(root);
 }
 
 }  // namespace
