@@ -26,8 +26,8 @@ for program in pelorantis-batch web_reference_screens; do
 done
 
 # Normally the build has made the page already and this does nothing.
-"$src/scripts/build-web" >"$build/web_build.log" 2>&1 || { cat "$build/web_build.log"; exit 1; }
+"$src/scripts/build-web" "$build/web" >"$build/web_build.log" 2>&1 || { cat "$build/web_build.log"; exit 1; }
 
-exec /usr/bin/python3 "$src/tests/e2e/web_browser.py" --page "$src/build-web/page" \
+exec /usr/bin/python3 "$src/tests/e2e/web_browser.py" --page "$build/web/page" \
     --batch "$build/pelorantis-batch" --reference "$build/web_reference_screens" \
     --workdir "$src/workdir" --out "$build"

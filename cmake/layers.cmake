@@ -1,0 +1,159 @@
+# The program's layers, one library each, shared by the native, the web and the fuzz builds. A layer
+# links only the layers beneath it and sees only their headers, so an include that points up does not
+# compile, in any build.
+#
+# The sources keep including by their path under src/ ("core/indexing.hpp"), but src/ is on no
+# include path. Each layer gets a directory of its own, <build>/layers/<layer>/, holding nothing but a
+# symbolic link to its folder under the folder's path (layers/core/core -> src/core), or to single
+# headers where one folder holds several layers (the platform door and its backends; app/). That
+# directory is the layer's one include directory, and a layer sees the directories of what it links.
+#
+# Set before including this file:
+#   PELORANTIS_BACKENDS    the platform backends to build: any of headless, sdl, web
+#   PELORANTIS_BATCH_TOOL  ON: the results (JSON, CSV; needs nlohmann_json) and the batch tool
+#   PELORANTIS_VERSION     the version the programs report (cmake/version.cmake)
+#
+# Defines pelorantis_<layer> for each layer, pelorantis_layers (every layer but the backends, for the
+# tests and tools that reach into all of them), PELORANTIS_WINDOW_MAIN and PELORANTIS_BATCH_MAIN
+# (the two entry points).
+
+get_filename_component(PELORANTIS_SRC "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+set(PELORANTIS_LAYER_DIR ${CMAKE_BINARY_DIR}/layers)
+
+# pelorantis_layer(<layer> [BACKEND] [FOLDER <folder>] [HEADERS <header>...] [SOURCES <source>...]
+#                  [LINKS ...])
+# Paths are relative to src/. FOLDER: the layer's folder, whose .cpp files (subfolders too) are its
+# sources. HEADERS: single headers that make up (part of) the layer's face. LINKS: as for
+# target_link_libraries. A layer without sources is an INTERFACE library. A BACKEND is an OBJECT
+# library: it implements the door that the layers above call, so its objects go into each program
+# that links it whole, wherever the linker finds it on the command line.
+#
+# Each layer also compiles one generated source that includes every header of the layer, as the
+# layer sees: a header that no .cpp of its own layer includes cannot point up unnoticed either.
+function(pelorantis_layer layer)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "BACKEND" "FOLDER" "HEADERS;SOURCES;LINKS")
+  set(target pelorantis_${layer})
+  set(dir ${PELORANTIS_LAYER_DIR}/${layer})
+  # Made afresh on every configure, so a header that went away leaves no link behind. (Removing a
+  # link never touches what it points to.)
+  file(REMOVE_RECURSE ${dir})
+  set(links ${arg_HEADERS})
+  set(headers ${arg_HEADERS})
+  set(sources)
+  if(arg_FOLDER)
+    list(APPEND links ${arg_FOLDER})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PELORANTIS_SRC}/${arg_FOLDER}/*.cpp)
+    file(GLOB_RECURSE folder_headers CONFIGURE_DEPENDS RELATIVE ${PELORANTIS_SRC}
+         ${PELORANTIS_SRC}/${arg_FOLDER}/*.hpp)
+    list(APPEND headers ${folder_headers})
+  endif()
+  foreach(path ${links})
+    get_filename_component(parent ${dir}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PELORANTIS_SRC}/${path} ${dir}/${path} SYMBOLIC)
+  endforeach()
+  foreach(source ${arg_SOURCES})
+    list(APPEND sources ${PELORANTIS_SRC}/${source})
+  endforeach()
+
+  set(header_check)
+  if(headers)
+    set(header_check ${CMAKE_BINARY_DIR}/layer_headers/${layer}.cpp)
+    set(content "// Generated: every header of the ${layer} layer, compiled as the layer sees.\n")
+    list(SORT headers)
+    foreach(header ${headers})
+      string(APPEND content "#include \"${header}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${header_check} CONTENT "${content}")
+  endif()
+
+  if(sources)
+    if(arg_BACKEND)
+      add_library(${target} OBJECT ${sources} ${header_check})
+    else()
+      add_library(${target} STATIC ${sources} ${header_check})
+    endif()
+    target_include_directories(${target} PUBLIC ${dir})
+    target_link_libraries(${target} ${arg_LINKS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir})
+    list(REMOVE_ITEM arg_LINKS PUBLIC PRIVATE INTERFACE)
+    target_link_libraries(${target} INTERFACE ${arg_LINKS})
+    if(header_check)
+      add_library(${target}_headers OBJECT ${header_check})
+      target_link_libraries(${target}_headers PRIVATE ${target})
+    endif()
+  endif()
+endfunction()
+
+# Layers link what they use PUBLIC, as their headers may hand it on, except the platform door: base,
+# ui and screens call the machine from their .cpp files only, and what stands on them reaches the
+# machine through them, not around them (core stays pure; mainscreen draws through ui).
+
+# The platform door: the headers directly in src/platform/.
+file(GLOB door_headers CONFIGURE_DEPENDS RELATIVE ${PELORANTIS_SRC} ${PELORANTIS_SRC}/platform/*.hpp)
+pelorantis_layer(platform HEADERS ${door_headers})
+
+find_package(PkgConfig REQUIRED)
+if(PELORANTIS_BATCH_TOOL OR headless IN_LIST PELORANTIS_BACKENDS)
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+  pelorantis_layer(png FOLDER platform/png LINKS PRIVATE pelorantis_platform PkgConfig::PNG)
+endif()
+if(headless IN_LIST PELORANTIS_BACKENDS)
+  pelorantis_layer(headless BACKEND FOLDER platform/headless
+                   LINKS PUBLIC pelorantis_platform PRIVATE pelorantis_png)
+endif()
+if(sdl IN_LIST PELORANTIS_BACKENDS)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pelorantis_layer(sdl BACKEND FOLDER platform/sdl
+                   LINKS PUBLIC pelorantis_platform PRIVATE PkgConfig::SDL2)
+endif()
+if(web IN_LIST PELORANTIS_BACKENDS)
+  pelorantis_layer(web BACKEND FOLDER platform/web LINKS PUBLIC pelorantis_platform)
+  # What the page's host script asks of the program: every wait gives the browser its turn (the
+  # stack of a wait deep in a dialog needs more room than the default to be put aside); main is
+  # started by web_host.js, which learns its exit status when the last wait is over; INPUT, OUTPUT
+  # and PS are kept in the browser's storage.
+  set(host_js ${PELORANTIS_SRC}/platform/web/web_host.js)
+  target_link_options(pelorantis_web INTERFACE
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
+    -lidbfs.js --pre-js ${host_js})
+  set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js})
+endif()
+
+pelorantis_layer(base FOLDER base LINKS PRIVATE pelorantis_platform)
+pelorantis_layer(core FOLDER core LINKS PUBLIC pelorantis_base)
+pelorantis_layer(postscript FOLDER postscript LINKS PUBLIC pelorantis_core pelorantis_base)
+pelorantis_layer(report FOLDER report LINKS PUBLIC pelorantis_postscript pelorantis_core pelorantis_base)
+pelorantis_layer(ui FOLDER ui LINKS PUBLIC pelorantis_base PRIVATE pelorantis_platform)
+pelorantis_layer(screens FOLDER screens
+                 LINKS PUBLIC pelorantis_ui pelorantis_base PRIVATE pelorantis_platform)
+pelorantis_layer(mainscreen FOLDER mainscreen
+                 LINKS PUBLIC pelorantis_screens pelorantis_ui pelorantis_report pelorantis_postscript
+                              pelorantis_core pelorantis_base)
+
+# app/: the version, the window program's body, the batch tool's body, and the two entry points.
+pelorantis_layer(version HEADERS app/version.hpp)
+target_compile_definitions(pelorantis_version INTERFACE PELORANTIS_VERSION="${PELORANTIS_VERSION}")
+pelorantis_layer(program HEADERS app/program.hpp SOURCES app/program.cpp LINKS PUBLIC pelorantis_mainscreen)
+set(PELORANTIS_WINDOW_MAIN ${PELORANTIS_SRC}/app/main_window.cpp)
+set(all_layers platform base core postscript report ui screens mainscreen version program)
+if(TARGET pelorantis_png)
+  list(APPEND all_layers png)
+endif()
+
+if(PELORANTIS_BATCH_TOOL)
+  find_package(nlohmann_json 3 REQUIRED)
+  pelorantis_layer(results FOLDER results
+                   LINKS PUBLIC pelorantis_core pelorantis_base nlohmann_json::nlohmann_json)
+  pelorantis_layer(batch_tool HEADERS app/batch.hpp SOURCES app/batch.cpp
+                   LINKS PUBLIC pelorantis_mainscreen pelorantis_results pelorantis_report pelorantis_png
+                                pelorantis_platform pelorantis_version)
+  set(PELORANTIS_BATCH_MAIN ${PELORANTIS_SRC}/app/main_batch.cpp)
+  list(APPEND all_layers results batch_tool)
+endif()
+
+add_library(pelorantis_layers INTERFACE)
+list(TRANSFORM all_layers PREPEND pelorantis_)
+target_link_libraries(pelorantis_layers INTERFACE ${all_layers})
