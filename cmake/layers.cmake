@@ -143,13 +143,18 @@ if(TARGET pelorantis_png)
   list(APPEND all_layers png)
 endif()
 
+# The batch tool's command line stands alone, so that the fuzz build (without the tool) has it too.
+pelorantis_layer(batch_options HEADERS app/batch_options.hpp SOURCES app/batch_options.cpp
+                 LINKS PUBLIC pelorantis_core pelorantis_base pelorantis_version)
+list(APPEND all_layers batch_options)
+
 if(PELORANTIS_BATCH_TOOL)
   find_package(nlohmann_json 3 REQUIRED)
   pelorantis_layer(results FOLDER results
                    LINKS PUBLIC pelorantis_core pelorantis_base nlohmann_json::nlohmann_json)
   pelorantis_layer(batch_tool HEADERS app/batch.hpp SOURCES app/batch.cpp
-                   LINKS PUBLIC pelorantis_mainscreen pelorantis_results pelorantis_report pelorantis_png
-                                pelorantis_platform pelorantis_version)
+                   LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
+                                pelorantis_report pelorantis_png pelorantis_platform pelorantis_version)
   set(PELORANTIS_BATCH_MAIN ${PELORANTIS_SRC}/app/main_batch.cpp)
   list(APPEND all_layers results batch_tool)
 endif()

@@ -1,14 +1,18 @@
 #include "app/batch.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/version.hpp"
+#include "app/batch_options.hpp"
 #include "base/dos_path.hpp"
 #include "base/text_file.hpp"
+#include "base/user_output.hpp"
 #include "core/run_session.hpp"
 #include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
@@ -23,52 +27,16 @@
 namespace app {
 namespace {
 
-constexpr int RefusedStatus = 2;
-constexpr int PictureFailedStatus = 1;
+constexpr int OutputFailedStatus = 1;
 
-const char* const Usage =
-    "usage: pelorantis-batch [OPTIONS] [--] [FILE.inp ...]\n"
-    "       pelorantis-batch [OPTIONS] --phase T2..T16 --vector Q,P [--vector Q,P ...] [--name STEM]\n"
-    "\n"
-    "Runs the indexing for each parameter file, as the \"load *.inp\" and \"execute\" buttons do,\n"
-    "without a window. Run it in a working directory that holds INPUT, OUTPUT, PS, SYSTEM and TMP;\n"
-    "the files are named inside INPUT (default: pelor.inp). c/a is the standard value of each file's\n"
-    "phase. Each run writes the report OUTPUT\\<name>.dat, the PostScript page PS\\<name>.ps and the\n"
-    "reference table SYSTEM\\table1.dat, and the names of the files written are printed.\n"
-    "\n"
-    "Instead of a file, --phase and --vector give a run's values directly: the phase as T2..T16 (or\n"
-    "its number 1..8), each vector as Q,P with Q one of t, 1, 1/t, 1/tt and P 1..255, one to nine\n"
-    "vectors; they are checked as a parameter file's are. The files are named after --name STEM\n"
-    "(default pelor).\n"
-    "\n"
-    "Options:\n"
-    "  --json FILE   the results of every run of the call as JSON (- for standard output)\n"
-    "  --csv FILE    the same, one row per zone-axis candidate (- for standard output)\n"
-    "  --png FILE    the screen as the last run left it (the pattern in the drawing area), as PNG\n"
-    "  --version     the version, and nothing else\n"
-    "  --help        this text\n"
-    "FILE after --json, --csv and --png is a path of this system, not a name inside INPUT.\n"
-    "\n"
-    "Exit status: 0 when every run ran; 2 when a parameter file or the values given are refused (the\n"
-    "reason is printed) or the arguments are wrong; 1 when the picture cannot be written; on a file\n"
-    "error, the error report and its code (the system's error number).\n";
-
-struct Options {
-    std::vector<std::string> names;
-    std::string picture;
-    std::optional<std::string> json;
-    std::optional<std::string> csv;
-    std::optional<std::string> phase;
-    std::vector<core::GivenVector> vectors;
-    std::string stem = "pelor";
-};
-
-// What a call keeps of its runs: only what was asked for.
-struct Results {
-    bool json = false;
-    bool csv = false;
-    nlohmann::ordered_json runs = nlohmann::ordered_json::array();
-    std::string csvText = results::CsvHeader();
+// The outputs of a call, opened before the first run: the results of each run are written as it
+// ends (a file named is still put in place only when every run ran), so a call of any length keeps
+// one run in memory.
+struct Outputs {
+    std::optional<base::UserOutput> json;
+    std::optional<base::UserOutput> csv;
+    std::optional<base::UserOutput> picture;
+    int jsonRuns = 0;
 };
 
 // The session of a call and, when a picture is asked for, the screen its runs are drawn on.
@@ -76,14 +44,8 @@ struct Batch {
     core::RunSession session;
     std::optional<mainscreen::ScreenState> screen;
     bool quiet = false;
-    Results results;
+    Outputs outputs;
 };
-
-int UsageError(const std::string& what) {
-    std::fprintf(stderr, "pelorantis-batch: %s (pelorantis-batch --help explains the options)\n",
-                 what.c_str());
-    return RefusedStatus;
-}
 
 // Runs the session's parameters, drawn into the screen when a picture is asked for, and keeps what
 // the run found. As the load button does, the panel's c/a becomes the phase's standard value.
@@ -96,9 +58,16 @@ void RunAndKeep(const std::string& source, Batch& batch) {
     const core::RunResult& result =
         batch.screen ? mainscreen::ExecuteRun(session, *batch.screen) : report::ComputeAndWriteRun(session);
     const std::vector<std::string> files = report::RunFileNames(session.reportFileName, session.psFileName);
-    Results& results = batch.results;
-    if (results.json) results.runs.push_back(results::RunJson(source, input, result, files));
-    if (results.csv) results.csvText += results::CsvRows(source, result);
+    Outputs& outputs = batch.outputs;
+    if (outputs.json) {
+        // The array's element as the whole array's text would hold it: one level in.
+        nlohmann::ordered_json one = nlohmann::ordered_json::array();
+        one.push_back(results::RunJson(source, input, result, files));
+        const std::string text = one.dump(2);
+        base::WriteUserOutput(*outputs.json, outputs.jsonRuns++ == 0 ? "[\n" : ",\n");
+        base::WriteUserOutput(*outputs.json, std::string_view(text).substr(2, text.size() - 4));
+    }
+    if (outputs.csv) base::WriteUserOutput(*outputs.csv, results::CsvRows(source, result));
     // What was written goes to standard error when standard output carries the results.
     std::FILE* out = batch.quiet ? stderr : stdout;
     std::fprintf(out, "%s:\n", source.c_str());
@@ -122,7 +91,7 @@ int RunFile(const std::string& name, Batch& batch) {
     return 0;
 }
 
-int RunValues(const Options& options, Batch& batch) {
+int RunValues(const BatchOptions& options, Batch& batch) {
     core::RunInput input;
     if (const std::string why = core::RunInputFromValues(*options.phase, options.vectors, input);
         !why.empty()) {
@@ -138,104 +107,101 @@ int RunValues(const Options& options, Batch& batch) {
     return 0;
 }
 
-// Results to a file of this system (written whole) or to standard output.
-void WriteResults(const std::string& path, const std::string& text) {
-    if (path == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    base::TextFile file;
-    base::CreateTextFile(file, path);
-    base::WriteText(file, text);
-    base::CloseTextFile(file);
+// Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
+bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
+    const auto open = [](const std::optional<std::string>& path, std::optional<base::UserOutput>& output) {
+        if (!path) return true;
+        output.emplace();
+        const std::string problem = base::OpenUserOutput(*output, *path);
+        if (!problem.empty()) std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
+        return problem.empty();
+    };
+    const std::optional<std::string> picture =
+        options.picture.empty() ? std::nullopt : std::optional<std::string>(options.picture);
+    const bool opened =
+        open(options.json, outputs.json) && open(options.csv, outputs.csv) && open(picture, outputs.picture);
+    if (outputs.csv) base::WriteUserOutput(*outputs.csv, results::CsvHeader());
+    return opened;
 }
 
-// The options, or the exit status of a usage error (or of --help and --version, which end the call).
-std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
-    bool optionsEnd = false;
-    const auto value = [&](int& i) -> std::optional<std::string> {
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
-        return std::string(argv[++i]);
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            options.names.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;  // what follows are names, even when they start with "-"
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("pelorantis-batch %s\n", Version);
-            return 0;
-        } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
-                   arg == "--name" || arg == "--vector") {
-            const std::optional<std::string> given = value(i);
-            if (!given)
-                return UsageError(
-                    arg + (arg == "--phase" || arg == "--vector" ? " needs a value" : " needs a file name"));
-            if (arg == "--png") options.picture = *given;
-            if (arg == "--json") options.json = *given;
-            if (arg == "--csv") options.csv = *given;
-            if (arg == "--phase") options.phase = *given;
-            if (arg == "--name") options.stem = *given;
-            if (arg == "--vector") {
-                const std::size_t comma = given->find(',');
-                if (comma == std::string::npos) return UsageError("--vector takes Q,P, e.g. 1/t,2");
-                options.vectors.push_back({given->substr(0, comma), given->substr(comma + 1)});
-            }
-        } else {
-            return UsageError("unknown option " + base::PrintableName(arg));
+// After a refusal or an error stop: no output takes a target's place.
+void AbandonOutputs(Outputs& outputs) {
+    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv, &outputs.picture})
+        if (*output) base::AbandonUserOutput(**output);
+}
+
+// Ends the results once every run ran; false (with the reason) when one could not be written.
+bool FinishResults(Outputs& outputs) {
+    bool finished = true;
+    if (outputs.json) base::WriteUserOutput(*outputs.json, outputs.jsonRuns == 0 ? "[]\n" : "\n]\n");
+    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv}) {
+        if (!*output) continue;
+        if (const std::string problem = base::FinishUserOutput(**output); !problem.empty()) {
+            std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
+            finished = false;
         }
     }
-    const bool values = options.phase || !options.vectors.empty();
-    if (values && !options.names.empty())
-        return UsageError("give parameter files or --phase and --vector, not both");
-    if (values && !options.phase) return UsageError("--vector needs --phase");
-    if (options.json && options.csv && *options.json == "-" && *options.csv == "-")
-        return UsageError("--json and --csv cannot both go to standard output");
-    return std::nullopt;
+    return finished;
 }
 
 }  // namespace
 
 int RunBatch(int argc, char** argv) {
-    Options options;
-    if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+    BatchOptions options;
+    if (const std::optional<int> status = ParseBatchOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
     Batch batch;
     batch.quiet =
         options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
-    batch.results.json = options.json.has_value();
-    batch.results.csv = options.csv.has_value();
+    // Every output is checked before the first run: a name that cannot be written costs no run.
+    if (!OpenOutputs(options, batch.outputs)) {
+        AbandonOutputs(batch.outputs);
+        return OutputFailedStatus;
+    }
     try {
         // For a picture, the runs draw their pattern on a screen as the window would.
-        if (!options.picture.empty()) {
+        if (batch.outputs.picture) {
             ui::InitGraph();
             batch.screen.emplace();
         }
-        if (values) {
-            if (const int status = RunValues(options, batch); status != 0) return status;
+        int status = 0;
+        if (values) status = RunValues(options, batch);
+        for (std::size_t i = 0; status == 0 && i < options.names.size(); ++i)
+            status = RunFile(options.names[i], batch);
+        if (status != 0) {
+            AbandonOutputs(batch.outputs);
+            return status;
         }
-        for (const std::string& name : options.names)
-            if (const int status = RunFile(name, batch); status != 0) return status;
-        if (options.json) WriteResults(*options.json, batch.results.runs.dump(2) + "\n");
-        if (options.csv) WriteResults(*options.csv, batch.results.csvText);
     } catch (const platform::Terminated& stop) {
+        AbandonOutputs(batch.outputs);
         if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
         return stop.exitCode;
     }
-    if (!options.picture.empty()) {
+    if (!FinishResults(batch.outputs)) {
+        AbandonOutputs(batch.outputs);
+        return OutputFailedStatus;
+    }
+    if (batch.outputs.picture) {
+        base::UserOutput& picture = *batch.outputs.picture;
         try {
-            platform::WriteScreenPng(options.picture);
+            base::WriteUserOutput(picture, platform::ScreenPng());
         } catch (const std::runtime_error& failure) {
-            std::fprintf(stderr, "pelorantis-batch: %s\n", failure.what());
-            return PictureFailedStatus;
+            picture.problem = failure.what();
         }
-        std::fprintf(batch.quiet ? stderr : stdout, "  wrote %s\n", options.picture.c_str());
+        if (const std::string problem = base::FinishUserOutput(picture); !problem.empty()) {
+            std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
+            return OutputFailedStatus;
+        }
+        std::fprintf(batch.quiet ? stderr : stdout, "  wrote %s\n",
+                     base::PrintableName(options.picture).c_str());
+    }
+    // What went to standard output must have arrived, the results or the names of the files.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "pelorantis-batch: cannot write standard output: %s\n",
+                     std::strerror(errno > 0 ? errno : EIO));
+        return OutputFailedStatus;
     }
     return 0;
 }

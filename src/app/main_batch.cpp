@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     base::IgnoreFileSizeSignal();
+    base::RemoveTemporaryFilesOnSignals();
     return app::RunBatch(argc, argv);
 }

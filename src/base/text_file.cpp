@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -67,16 +69,33 @@ std::string RegisterKey(const std::string& hostPath) {
     return HasDotComponent(key) ? std::filesystem::path(key).lexically_normal().string() : key;
 }
 
-void Register(const std::string& hostPath) {
-    const std::string key = RegisterKey(hostPath);
+// Adds `key` to the register; its lock is held.
+void RegisterLocked(const std::string& key) {
     std::vector<std::string>& files = TemporaryFiles();  // made before the hook, so it outlives it
-    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
         exitHookInstalled = true;
         std::atexit(RemoveTemporaryFiles);
     }
     if (std::find(files.begin(), files.end(), key) == files.end()) files.push_back(key);
+}
+
+void Register(const std::string& hostPath) {
+    const std::string key = RegisterKey(hostPath);
+    TemporaryFiles();
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
+    RegisterLocked(key);
+}
+
+// Creates `hostPath` exclusively for writing and registers it under one hold of the register's
+// lock, so that a signal's cleanup, which takes the lock, finds every temporary file there is.
+int CreateRegistered(const std::string& hostPath) {
+    const std::string key = RegisterKey(hostPath);
+    TemporaryFiles();
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
+    const int descriptor = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) RegisterLocked(key);
+    return descriptor;
 }
 
 void Forget(const std::string& hostPath) {
@@ -378,9 +397,14 @@ int LinesRead(const TextFile& file) {
 }
 
 FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t knownSize) {
-    Reset(file, target, true);
+    return CreateWholeHostFile(file, target, HostPath(target), knownSize);
+}
+
+FileProblem CreateWholeHostFile(TextFile& file, std::string_view name, const std::string& hostTarget,
+                                std::size_t knownSize) {
+    Reset(file, name, true);
     file.keepsProblems = true;
-    file.hostTarget = HostPath(target);
+    file.hostTarget = hostTarget;
     struct stat existing {};
     const bool replacing = ::stat(file.hostTarget.c_str(), &existing) == 0;
     // A directory in the target's place is refused before anything is written.
@@ -397,14 +421,13 @@ FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t
     for (int attempt = 1; descriptor < 0; ++attempt) {
         file.temporary = (directory / (processTag + std::to_string(++temporaryCounter))).string();
         errno = 0;
-        descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = CreateRegistered(file.temporary);
         if (descriptor < 0 && (errno != EEXIST || attempt == 100)) {
             Keep(file, errno, "cannot create");
             file.temporary.clear();
             return file.problem;
         }
     }
-    Register(file.temporary);
     // A replaced file keeps its permissions, as it did when it was rewritten in place; the new file
     // has them already unless the old one has bits the file-creation mask takes away.
     static const mode_t creationMode = [] {
@@ -545,9 +568,63 @@ void RemoveTemporaryFiles() {
     TemporaryFiles().clear();
 }
 
+namespace {
+
+// Removes the temporary files and ends the program still holding the register's lock, so that no
+// other thread makes another one in between.
+[[noreturn]] void RemoveTemporaryFilesAndExit(int status) {
+    TemporaryFilesLock().lock();
+    for (const std::string& file : TemporaryFiles()) std::remove(file.c_str());
+    std::_Exit(status);
+}
+
+}  // namespace
+
 void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+FileLock::FileLock(std::string_view dosName) {
+#if !defined(__EMSCRIPTEN__)
+    const std::string path = HostPath(dosName);
+    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (descriptor < 0) return;  // no place for the lock: nothing to share it with either
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return;
+    // Held by another program: wait, and say so once the wait is long enough to be noticed.
+    for (int waited = 0; waited < 100; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return;
+    }
+    std::fprintf(stderr, "pelorantis: waiting for another program's run in this folder (%s)\n",
+                 std::string(dosName).c_str());
+    while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+#else
+    static_cast<void>(dosName);
+#endif
+}
+
+FileLock::~FileLock() {
+    if (descriptor >= 0) ::close(descriptor);  // the close lets the lock go
+}
+
+void RemoveTemporaryFilesOnSignals() {
+#if !defined(__EMSCRIPTEN__)
+    // The signals wait for a thread of their own instead of interrupting whatever runs: it may take
+    // the register's lock and remove the files, which a handler may not. Blocked here, they stay
+    // blocked in every thread started later.
+    static sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+    if (::pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    std::thread([] {
+        int signal = 0;
+        while (::sigwait(&signals, &signal) != 0) {
+        }
+        RemoveTemporaryFilesAndExit(128 + signal);
+    }).detach();
 #endif
 }
 

@@ -81,6 +81,10 @@ int LinesRead(const TextFile& file);
 // keeps its problems, so the caller decides what a failure means: a notice, or the error stop.
 // `knownSize`, when the caller knows it, lets the file system place the file before it is written.
 FileProblem CreateWholeFile(TextFile& file, std::string_view target, std::size_t knownSize = 0);
+// The same for a target given as a path of this system, used as it is (no DOS lookup); `name` is
+// how messages name it.
+FileProblem CreateWholeHostFile(TextFile& file, std::string_view name, const std::string& hostTarget,
+                                std::size_t knownSize = 0);
 // Closes the temporary file and puts it in place of the target; after a failure removes it and
 // leaves the target as it was. The first failure since CreateWholeFile comes back.
 FileProblem FinishWholeFile(TextFile& file);
@@ -107,6 +111,21 @@ void RegisterTemporaryFile(std::string_view dosName);
 bool IsTemporaryFile(std::string_view dosName);
 // Removes them all and empties the register; what the exit hook does.
 void RemoveTemporaryFiles();
+// From now on SIGTERM, SIGINT and SIGHUP remove them too and end the program with 128 + the signal.
+// Call it before any other thread starts.
+void RemoveTemporaryFilesOnSignals();
+
+// An advisory lock on a file of the working directory (made when missing), held while the object
+// lives: programs that share a folder write one run's files at a time. It waits for another
+// holder, with a line on standard error once it has waited a second. Where the file cannot be made
+// it holds nothing.
+struct FileLock {
+    int descriptor = -1;
+    explicit FileLock(std::string_view dosName);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+};
 
 // Past the file-size limit (ulimit -f) a write then fails with EFBIG and is reported like a full
 // disk, instead of the signal killing the program and leaving its temporary files behind.

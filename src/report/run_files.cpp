@@ -20,6 +20,9 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     ReportText(result, texts[1]);
     ReferenceTableText(core::ReferenceZoneAxes(), texts[2]);
     const std::vector<std::string> names = RunFileNames(reportName, psName);
+    // Programs that share the folder write one run's files at a time, so a page and a report
+    // always come from one run.
+    const base::FileLock lock(RunFilesLockName);
     // Each file whole through a temporary file: two runs at once leave one run's file, never a mix.
     base::WriteWholeFile(names[0], texts[0]);
     base::WriteWholeFile(names[1], texts[1]);

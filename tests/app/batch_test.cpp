@@ -71,6 +71,8 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
         {"a picture that cannot be written", "--png NODIR/x.png", nullptr, 1,
          "cannot create NODIR/x.png: No such file or directory"},
         {"a name after --", "-- -x.inp", nullptr, 2, "cannot open INPUT\\-x.inp"},
+        {"--name without values", "--name foo pelor.inp", nullptr, 2,
+         "--name names the files of --phase and --vector"},
         {"missing file", "none.inp", nullptr, 2,
          "pelorantis: runtime error 2: cannot open INPUT\\none.inp: No such file or directory"},
         {"missing OUTPUT", "", [](const WorkDir& w) { std::filesystem::remove_all(w.root / "OUTPUT"); }, 2,

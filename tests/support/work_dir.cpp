@@ -48,7 +48,8 @@ std::vector<std::string> WorkDir::Leftovers() const {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const fs::path relative = fs::relative(entry.path(), root);
         const std::string name = relative.filename().string();
-        const bool inTmp = relative.begin()->string() == "TMP" && name != ".keep";
+        // The run lock stays: it is the folder's, not a run's.
+        const bool inTmp = relative.begin()->string() == "TMP" && name != ".keep" && name != ".pelorantis.lock";
         const bool screenFile = relative == relative.filename() &&
                                 (name == "view.tmp" || name == "tmp.tmp" || name.rfind("v_", 0) == 0);
         if (inTmp || screenFile || name.rfind(".pelorantis-", 0) == 0) found.push_back(relative.string());

@@ -1,0 +1,33 @@
+// The batch tool's command line: its options, their checks and its usage text. Apart from the tool so
+// that a fuzz target can take it alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/run_values.hpp"
+
+namespace app {
+
+constexpr int RefusedStatus = 2;
+
+struct BatchOptions {
+    std::vector<std::string> names;
+    std::string picture;
+    std::optional<std::string> json;
+    std::optional<std::string> csv;
+    std::optional<std::string> phase;
+    std::vector<core::GivenVector> vectors;
+    std::string stem = "pelor";
+    bool stemGiven = false;
+};
+
+// The options, or the exit status of a usage error (said on standard error) or of --help and
+// --version (which print and end the call).
+std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& options);
+
+// Says what is wrong with the arguments; returns the exit status of a usage error.
+int UsageError(const std::string& what);
+
+}  // namespace app

@@ -1,0 +1,130 @@
+#include "base/user_output.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/dos_path.hpp"
+
+namespace base {
+namespace {
+
+std::string Reason(const char* what, const std::string& path, int error) {
+    return std::string(what) + " " + PrintableName(path) + ": " + std::strerror(error > 0 ? error : EIO);
+}
+
+// The path a chain of symbolic links ends at (a link's relative target counts from the link's
+// folder), or the path itself. A loop is left to the open to report.
+std::string FinalTarget(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    return current;
+}
+
+}  // namespace
+
+std::string OpenUserOutput(UserOutput& out, const std::string& path) {
+    out = UserOutput{};
+    out.path = path;
+    if (path == "-") {
+        out.stream = stdout;
+        return {};
+    }
+    if (path.empty()) return out.problem = "an output needs a name";
+    struct stat info {};
+    errno = 0;
+    const bool exists = ::stat(path.c_str(), &info) == 0;  // through links
+    if (!exists && errno != ENOENT) return out.problem = Reason("cannot write", path, errno);
+    if (exists && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+        // What a user who names a pipe or a device means: the text goes there, as it is made.
+        errno = 0;
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (descriptor < 0) return out.problem = Reason("cannot open", path, errno);
+        out.stream = ::fdopen(descriptor, "wb");
+        if (!out.stream) {
+            const int error = errno;
+            ::close(descriptor);
+            return out.problem = Reason("cannot open", path, error);
+        }
+        out.ownsStream = true;
+        return {};
+    }
+    if (exists && S_ISDIR(info.st_mode)) return out.problem = Reason("cannot write", path, EISDIR);
+    if (exists && !S_ISREG(info.st_mode))
+        return out.problem = "cannot write " + PrintableName(path) + ": not a file, a pipe or a device";
+    if (exists && ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return out.problem = "cannot write " + PrintableName(path) + ": the file is read-only";
+    // A link is followed: its final target is replaced, and the link stays a link.
+    const FileProblem created = CreateWholeHostFile(out.file, PrintableName(path), FinalTarget(path));
+    if (created.Failed()) {
+        out.problem = Reason("cannot create", path, created.osError);
+        AbandonUserOutput(out);
+    }
+    return out.problem;
+}
+
+void WriteUserOutput(UserOutput& out, std::string_view text) {
+    if (!out.problem.empty() || text.empty()) return;
+    if (out.stream) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), out.stream) != text.size())
+            out.problem = Reason("cannot write", out.path == "-" ? "standard output" : out.path, errno);
+        return;
+    }
+    WriteText(out.file, text);
+    if (out.file.problem.Failed()) out.problem = Reason("cannot write", out.path, out.file.problem.osError);
+}
+
+std::string FinishUserOutput(UserOutput& out) {
+    if (out.stream) {
+        const std::string name = out.path == "-" ? "standard output" : out.path;
+        errno = 0;
+        const bool flushed = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
+        if (!flushed && out.problem.empty()) out.problem = Reason("cannot write", name, errno);
+        if (out.ownsStream) {
+            errno = 0;
+            if (std::fclose(out.stream) != 0 && out.problem.empty())
+                out.problem = Reason("cannot write", name, errno);
+        }
+        out.stream = nullptr;
+        return out.problem;
+    }
+    if (!out.problem.empty()) {
+        AbandonUserOutput(out);
+        return out.problem;
+    }
+    if (!out.file.temporary.empty()) {
+        const FileProblem finished = FinishWholeFile(out.file);
+        if (finished.Failed()) out.problem = Reason("cannot write", out.path, finished.osError);
+    }
+    return out.problem;
+}
+
+void AbandonUserOutput(UserOutput& out) {
+    if (out.stream) {
+        if (out.ownsStream) std::fclose(out.stream);
+        out.stream = nullptr;
+        return;
+    }
+    if (out.file.temporary.empty()) return;
+    // A failure now makes FinishWholeFile remove the temporary and leave the target alone.
+    if (!out.file.problem.Failed()) out.file.problem = {EIO, "abandoned", out.path, {}};
+    FinishWholeFile(out.file);
+}
+
+}  // namespace base

@@ -1,0 +1,39 @@
+// Outputs a user names on the command line or from a script: paths of this system, used exactly as
+// given (no DOS lookup: no case folding, no backslash as a separator).
+//   "-"                      standard output; every write and the final flush are checked
+//   a new name, a regular file, or a symbolic link to either
+//                            replaced whole: written into a temporary file beside the (link's final)
+//                            target, synced, and renamed over it only when complete
+//   a FIFO or a character device (a terminal, /dev/null, /dev/fd/N of a pipe)
+//                            written to directly, as a shell's ">" would
+// Refused before anything is written: a read-only file (its owner meant it), a directory, a socket,
+// a block device, a path whose folder does not exist.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/text_file.hpp"
+
+namespace base {
+
+struct UserOutput {
+    std::string path;             // as given
+    TextFile file;                // a file replaced whole: its temporary
+    std::FILE* stream = nullptr;  // standard output, a FIFO or a device
+    bool ownsStream = false;
+    std::string problem;  // the first failure, as a message names it: "cannot write x.json: ..."
+};
+
+// Opens `path` for writing; the reason it is refused, or empty.
+std::string OpenUserOutput(UserOutput& out, const std::string& path);
+// Writes `text`; after a failure nothing more is written and the failure is kept.
+void WriteUserOutput(UserOutput& out, std::string_view text);
+// Flushes and closes; a file replaced whole takes its target's place only now. The first failure,
+// or empty.
+std::string FinishUserOutput(UserOutput& out);
+// Gives up: a file replaced whole leaves its target as it was; a stream is closed.
+void AbandonUserOutput(UserOutput& out);
+
+}  // namespace base
