@@ -244,9 +244,10 @@ void AppendPadded(std::string& out, const char* text, std::size_t length, int wi
 void AppendFixed(std::string& out, double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     const bool negative = std::signbit(value);
-    const double magnitude = std::fabs(value);
+    // A value that is no number is written as zero, at any number of decimals.
+    const double magnitude = std::isfinite(value) ? std::fabs(value) : 0.0;
     std::uint64_t scaled = 0;
-    if (!std::isfinite(magnitude) || ScaledFast(magnitude, decimals, scaled)) {
+    if (ScaledFast(magnitude, decimals, scaled)) {
         // At most 15 digits, five decimals, the point and the sign; the rest holds the padding of
         // every width the program uses, so that the text goes out in one piece.
         char buffer[64];

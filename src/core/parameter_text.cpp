@@ -1,6 +1,7 @@
 #include "core/parameter_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/dos_path.hpp"
 #include "base/text_conversions.hpp"
@@ -11,6 +12,8 @@ namespace core {
 namespace {
 
 constexpr std::size_t LabelLength = 35;
+// Some editors begin a UTF-8 file with a byte-order mark; it is no part of the first label.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 const char* const Labels[6] = {
     "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: ", "number of vectors NV      [nv<10]: ",
@@ -32,21 +35,28 @@ struct Reader {
         return false;
     }
 
-    // Reads a whole number in `range`; false (with the reason kept) when it is none or outside.
-    bool Number(const ValueRange& range, long& value) {
+    // Reads a whole number in `range`; false (with the reason kept) when it is none or outside, or
+    // when the text ends before it (`missing` names what is missing then). The reason shows a word
+    // with its unprintable bytes escaped: it goes to a terminal as well as to the screen.
+    bool Number(const ValueRange& range, const std::string& missing, std::int64_t& value) {
         const std::string word = text.ReadWord();
         const int line = Line();
-        long number = 0;
+        if (word.empty()) return Refuse(line, "the file ends before " + missing);
+        std::int64_t number = 0;
         if (!ParseWholeNumber(word, number))
-            return Refuse(line, std::string(range.name) + " is not a whole number: \"" + word + "\"");
+            return Refuse(line, std::string(range.name) + " is not a whole number: \"" +
+                                    base::PrintableName(word) + "\"");
         if (!range.Contains(number)) return Refuse(line, range.Refusal(number));
         value = number;
         return true;
     }
 
+    // A name on the rest of its line after the label. A line that is there but empty holds an empty
+    // name, refused as such; a file that ends before the name says so.
     bool FileName(const char* name, std::string& value) {
         text.ReadChars(LabelLength);
         const int line = Line();
+        if (text.AtEnd()) return Refuse(line, std::string("the file ends before the ") + name);
         value = base::TrimText(text.ReadLine(MaxNameLength));
         if (const std::string why = base::FileNameProblem(value); !why.empty())
             return Refuse(line, std::string(name) + " " + why + ": \"" + base::PrintableName(value) + "\"");
@@ -67,23 +77,25 @@ std::string ParameterProblem::OneLine() const {
 }
 
 ParsedParameters ParseParameters(std::string_view text) {
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     Reader reader{{text}, {}};
     ParsedParameters parsed;
     RunInput& input = parsed.set.input;
-    long phase = 0;
-    long vectorCount = 0;
+    std::int64_t phase = 0;
+    std::int64_t vectorCount = 0;
     bool ok = true;
     reader.text.ReadChars(LabelLength);
-    ok = ok && reader.Number(PhaseRange, phase);
+    ok = ok && reader.Number(PhaseRange, "the phase", phase);
     if (ok) reader.text.SkipLine();
     if (ok) reader.text.ReadChars(LabelLength);
-    ok = ok && reader.Number(VectorCountRange, vectorCount);
+    ok = ok && reader.Number(VectorCountRange, "the number of vectors", vectorCount);
     if (ok) reader.text.SkipLine();
     if (ok) reader.text.ReadChars(LabelLength);
     for (int i = 1; ok && i <= vectorCount; ++i) {
-        long q = 0;
-        long p = 0;
-        ok = reader.Number(QRange, q) && reader.Number(PRange, p);
+        const std::string vector = " of vector " + std::to_string(i);
+        std::int64_t q = 0;
+        std::int64_t p = 0;
+        ok = reader.Number(QRange, "q" + vector, q) && reader.Number(PRange, "p" + vector, p);
         input.vectors.push_back({static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(p)});
     }
     if (ok) reader.text.SkipLine();

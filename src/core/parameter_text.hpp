@@ -36,9 +36,10 @@ struct ParsedParameters {
     ParameterProblem problem;  // `file` left empty: the caller names the file
 };
 
-// The parameters of a file's text. Values the program cannot use (phase, vector count, q or p out of
-// range, a malformed number, an output name that is not a plain file name) refuse the whole text,
-// with the line where the reader stood and the reason.
+// The parameters of a file's text (after a byte-order mark, when it starts with one). Values the
+// program cannot use (phase, vector count, q or p out of range, a malformed number, an output name
+// that is not a plain file name) or a text that ends before them refuse the whole text, with the
+// line where the reader stood and the reason.
 ParsedParameters ParseParameters(std::string_view text);
 
 // The session takes a parameter set: phase, count, the vectors it names (the other slots keep

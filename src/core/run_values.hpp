@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/indexed_array.hpp"
@@ -22,12 +24,12 @@ extern const IndexedArray<float, 1, 8> DefaultAxialRatio;
 // A whole-number value of a run and the range it must lie in.
 struct ValueRange {
     const char* name;
-    long low;
-    long high;
+    std::int64_t low;
+    std::int64_t high;
 
-    constexpr bool Contains(long value) const { return value >= low && value <= high; }
+    constexpr bool Contains(std::int64_t value) const { return value >= low && value <= high; }
     // "<name> <value> is not in <low>..<high>"
-    std::string Refusal(long value) const;
+    std::string Refusal(std::int64_t value) const;
 };
 
 constexpr ValueRange PhaseRange{"phase", 1, 8};
@@ -46,19 +48,37 @@ constexpr bool IsValidQ(long q) {
 // number), or empty when it can.
 std::string RunInputProblem(const RunInput& input);
 
-// A whole number as the parameter files write it: an optional "+", decimal digits, within 16 bits.
-// False when the text is not one.
-bool ParseWholeNumber(const std::string& word, long& value);
+// A whole number as the parameter files write it: an optional sign, decimal digits, within 64 bits,
+// so that a value out of its range is refused with the value as written. False when the text is
+// not one (the empty text included).
+bool ParseWholeNumber(std::string_view word, std::int64_t& value);
 
 // The number 1..8 of a phase name T2..T16 (any letter case), or 0.
 int PhaseNumberOf(const std::string& name);
 // The number 1..4 of a Q symbol t, 1, 1/t, 1/tt, or 0.
 int QNumberOf(const std::string& symbol);
 
-// A run's values given without a file (the batch tool's options, the Python module): the phase as
-// its name (T2..T16) or its number 1..8, each vector as Q (its symbol t, 1, 1/t, 1/tt) and P
-// (1..255), one to nine vectors. c/a is the phase's standard value, as in every run. Returns the
-// reason they are refused, or empty with `input` set.
+// A run's values given without a file, already converted by the caller (the Python module): each
+// a whole number, a text, or a value that is neither (a truth value, a real, a whole number beyond
+// 64 bits), kept only as the text that shows it and always refused.
+struct ShownValue {
+    std::string text;
+};
+using GivenValue = std::variant<std::int64_t, std::string, ShownValue>;
+struct GivenPair {
+    GivenValue q;
+    GivenValue p;
+};
+
+// The phase as its name (T2..T16) or its number 1..8, each vector as Q (its symbol t, 1, 1/t, 1/tt,
+// or its number 1..4) and P (1..255), one to nine vectors; a number may come as its text, except Q,
+// whose symbol "1" is its number 2. c/a is the phase's standard value, as in every run. Returns the
+// reason the values are refused, or empty with `input` set. A value the reason shows has its
+// unprintable bytes written \xNN: it may come from anywhere and goes to a terminal.
+std::string RunInputFromGiven(const GivenValue& phase, const std::vector<GivenPair>& vectors,
+                              RunInput& input);
+
+// The same for values given as texts (the batch tool's --phase and --vector).
 struct GivenVector {
     std::string q;
     std::string p;

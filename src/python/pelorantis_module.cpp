@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,35 +23,78 @@ namespace py = pybind11;
 
 namespace {
 
-using Number = std::variant<long, std::string>;
-
-std::string Text(const Number& value) {
-    return std::holds_alternative<long>(value) ? std::to_string(std::get<long>(value))
-                                               : std::get<std::string>(value);
-}
-
-// Q given as its number 1..4 becomes its symbol, which the check takes.
-std::string QSymbol(const Number& q) {
-    if (const long* number = std::get_if<long>(&q)) {
-        if (*number >= 1 && *number <= 4) return core::QLabelTable[static_cast<int>(*number)];
-        return "#" + std::to_string(*number);
-    }
-    return std::get<std::string>(q);
-}
-
-// The values as the batch tool's options take them; refused values raise ValueError with the reason.
-core::RunInput InputFromValues(const Number& phase, const std::vector<std::pair<Number, Number>>& vectors) {
-    std::vector<core::GivenVector> given;
-    for (const auto& [q, p] : vectors) given.push_back({QSymbol(q), Text(p)});
-    core::RunInput input;
-    const std::string refusal = core::RunInputFromValues(Text(phase), given, input);
-    if (!refusal.empty()) throw py::value_error(refusal);
-    return input;
-}
-
 py::object Owned(PyObject* object) {
     if (object == nullptr) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(object);
+}
+
+// ValueError with the whole reason: py::value_error hands Python a C string, which ends at a NUL.
+[[noreturn]] void RaiseValueError(const std::string& reason) {
+    const py::object text = Owned(
+        PyUnicode_DecodeUTF8(reason.data(), static_cast<Py_ssize_t>(reason.size()), "backslashreplace"));
+    PyErr_SetObject(PyExc_ValueError, text.ptr());
+    throw py::error_already_set();
+}
+
+std::string Utf8(py::handle text) {
+    // A lone surrogate passes as its bytes, so that the reason shows it instead of a TypeError.
+    const py::object bytes = Owned(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+    return {PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
+}
+
+// A Python argument as the one check of the values takes it (core::RunInputFromGiven): an int as its
+// value, a str as its UTF-8 bytes, bytes as they are. A bool is refused although Python counts True
+// as 1, for it is no count; so are an int beyond 64 bits and any other number (a float, a Decimal),
+// shown as str() shows them, where an int() would silently cut 2.7 to 2. Other types are no value.
+core::GivenValue Given(py::handle value, const std::string& what) {
+    PyObject* object = value.ptr();
+    if (PyBool_Check(object)) return core::ShownValue{object == Py_True ? "True" : "False"};
+    if (PyUnicode_Check(object)) return Utf8(value);
+    if (PyBytes_Check(object))
+        return std::string(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
+    if (PyByteArray_Check(object))
+        return std::string(PyByteArray_AS_STRING(object),
+                           static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
+    if (PyIndex_Check(object)) {
+        const py::object number = Owned(PyNumber_Index(object));
+        int overflow = 0;
+        const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+        if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+        if (overflow != 0) return core::ShownValue{Utf8(py::str(number))};
+        return static_cast<std::int64_t>(whole);
+    }
+    if (PyNumber_Check(object) != 0) return core::ShownValue{Utf8(py::str(value))};
+    throw py::type_error(what + " must be a str or an int, not " + Py_TYPE(object)->tp_name);
+}
+
+// The values as the batch tool's options take them, checked by the same code; refused values raise
+// ValueError with the reason.
+core::RunInput InputFromValues(py::handle phase,
+                               const std::vector<std::pair<py::object, py::object>>& vectors) {
+    std::vector<core::GivenPair> given;
+    given.reserve(vectors.size());
+    for (const auto& [q, p] : vectors) {
+        const std::string vector = " of vector " + std::to_string(given.size() + 1);
+        given.push_back({Given(q, "q" + vector), Given(p, "p" + vector)});
+    }
+    core::RunInput input;
+    const std::string refusal = core::RunInputFromGiven(Given(phase, "phase"), given, input);
+    if (!refusal.empty()) RaiseValueError(refusal);
+    return input;
+}
+
+// What the report's numbers can be: a text field holds at most 255 characters, and beyond 18
+// decimals the formatter's 18 significant digits give nothing but zeros.
+constexpr core::ValueRange WidthRange{"width", 0, 255};
+constexpr core::ValueRange DecimalsRange{"decimals", 0, 18};
+
+std::string FormatFixed(double value, std::int64_t width, std::int64_t decimals) {
+    if (std::isnan(value)) RaiseValueError("value nan is not a finite number");
+    if (std::isinf(value))
+        RaiseValueError(value > 0 ? "value inf is not a finite number" : "value -inf is not a finite number");
+    if (!WidthRange.Contains(width)) RaiseValueError(WidthRange.Refusal(width));
+    if (!DecimalsRange.Contains(decimals)) RaiseValueError(DecimalsRange.Refusal(decimals));
+    return base::FormatFixed(value, static_cast<int>(width), static_cast<int>(decimals));
 }
 
 // RunTree's builder for dicts and lists: the objects that json.loads makes of the batch tool's JSON
@@ -100,7 +144,7 @@ struct PythonBuilder {
     }
 };
 
-py::object Run(const Number& phase, const std::vector<std::pair<Number, Number>>& vectors) {
+py::object Run(py::handle phase, const std::vector<std::pair<py::object, py::object>>& vectors) {
     const core::RunInput input = InputFromValues(phase, vectors);
     core::RunResult result;
     {
@@ -124,8 +168,9 @@ PYBIND11_MODULE(pelorantis, module) {
     module.def("run", &Run, py::arg("phase"), py::arg("vectors"),
                "run(phase, vectors) -> dict\n\n"
                "phase: 'T2'..'T16' or its number 1..8. vectors: one to nine pairs (q, p), q as its symbol\n"
-               "'t', '1', '1/t', '1/tt' or its number 1..4, p a whole number 1..255. c/a is the phase's\n"
-               "standard value. Values a parameter file could not hold raise ValueError with the reason.\n"
+               "'t', '1', '1/t', '1/tt' or its number 1..4, p a whole number 1..255 (a bool is no number\n"
+               "here). c/a is the phase's standard value. Values a parameter file could not hold raise\n"
+               "ValueError with the reason the batch tool gives.\n"
                "The result: {'source', 'input': {'phase', 'phaseNumber', 'axialRatio', 'vectors'},\n"
                "'vectors': [{'vector', 'q', 'qNumber', 'p', 'qFactor', 'alpha', 'alphaDegrees',\n"
                "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors'}], 'spots': [{'number', 'kind',\n"
@@ -133,11 +178,10 @@ PYBIND11_MODULE(pelorantis, module) {
                "'traceRow', 'indices', 'theta', 'delta', 'x', 'y', 'z', 'accepted'}]}]}], 'files': []}.\n"
                "Each call stands alone: nothing carries over from the call before. The computation\n"
                "releases the GIL, so runs on several Python threads go in parallel.");
-    module.def(
-        "format_fixed",
-        [](double value, int width, int decimals) { return base::FormatFixed(value, width, decimals); },
-        py::arg("value"), py::arg("width"), py::arg("decimals"),
-        "format_fixed(value, width, decimals) -> str\n\n"
-        "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"
-        "aligned in `width` characters, never cut. The report's delta is format_fixed(delta, 6, 3).");
+    module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
+               "format_fixed(value, width, decimals) -> str\n\n"
+               "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"
+               "aligned in `width` characters, never cut. The report's delta is format_fixed(delta, 6, 3).\n"
+               "A value that is not finite, a width outside 0..255 or decimals outside 0..18 raise\n"
+               "ValueError.");
 }

@@ -18,8 +18,8 @@ constexpr const char* RunFilesLockName = "TMP\\.pelorantis.lock";
 std::vector<std::string> RunFileNames(const std::string& reportName, const std::string& psName);
 
 // Writes the three files, holding the folder's run lock; a failure ends the program through the
-// error stop, as every file of a run does. timeStamp dates the page. The texts are made in `texts`, whose memory a caller may keep
-// from run to run.
+// error stop, as every file of a run does. timeStamp dates the page. The texts are made in `texts`, whose
+// memory a caller may keep from run to run.
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
                    const std::string& timeStamp, std::array<std::string, 3>& texts);
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -47,6 +49,16 @@ TEST(FormatFixed, FormatsTheExactSingleValue) {
     // 0.1 as a single is 0.100000001490116..., which shows at the ninth decimal.
     EXPECT_EQ(base::FormatFixed(0.1f, 0, 9), "0.100000001");
     EXPECT_EQ(base::FormatFixed(0.1, 0, 9), "0.100000000");
+}
+
+// A value that is no number is written as zero, however many decimals are asked for.
+TEST(FormatFixed, ValuesThatAreNoNumberAreZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(base::FormatFixed(nan, 6, 3), " 0.000");
+    EXPECT_EQ(base::FormatFixed(inf, 6, 3), " 0.000");
+    EXPECT_EQ(base::FormatFixed(-inf, 6, 3), "-0.000");
+    EXPECT_EQ(base::FormatFixed(inf, 0, 70), "0." + std::string(70, '0'));
 }
 
 TEST(TextConversions, WholeNumbersAndTexts) {

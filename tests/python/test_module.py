@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+from decimal import Decimal
 
 import pelorantis
 
@@ -115,6 +116,89 @@ with tempfile.TemporaryDirectory() as work:
         else:
             raise AssertionError(f"{phase} {vectors} was not refused")
 
+# The reasons whole: values shown as given, 64-bit numbers refused by their range, what no count
+# is refused as such, and no byte of a value raw (what follows a NUL included).
+one = [("t", 1)]
+for phase, vectors, reason in [
+    ("T2", [("t", 40000)], "p 40000 is not in 1..255"),
+    ("T2", [("t", "40000")], "p 40000 is not in 1..255"),
+    ("T2", [("t", -2**63)], "p -9223372036854775808 is not in 1..255"),
+    ("T2", [("t", 2**63)], "p is not a whole number: 9223372036854775808"),
+    ("T2", [("t", 10**30)], "p is not a whole number: 1000000000000000000000000000000"),
+    ("T2", [("t", True)], "p is not a whole number: True"),
+    ("T2", [("t", False)], "p is not a whole number: False"),
+    ("T2", [("t", 2.0)], "p is not a whole number: 2.0"),
+    ("T2", [("t", float("nan"))], "p is not a whole number: nan"),
+    ("T2", [("t", Decimal("2.7"))], "p is not a whole number: 2.7"),
+    ("T2", [("t", "1\x002")], 'p is not a whole number: "1\\x002"'),
+    ("T2", [("t", "\ud800")], 'p is not a whole number: "\\xED\\xA0\\x80"'),
+    (9, one, "phase 9 is not in 1..8"),
+    (2**40, one, "phase 1099511627776 is not in 1..8"),
+    (True, one, "phase is neither T2..T16 nor a whole number: True"),
+    (4.0, one, "phase is neither T2..T16 nor a whole number: 4.0"),
+    ("T2\x00\x1b[31m", one, 'phase is neither T2..T16 nor a whole number: "T2\\x00\\x1B[31m"'),
+    ("T2\u00e9", one, 'phase is neither T2..T16 nor a whole number: "T2\\xC3\\xA9"'),
+    ("T2", [(5, 1)], "q 5 is not in 1..4"),
+    ("T2", [(0, 1)], "q 0 is not in 1..4"),
+    ("T2", [(True, 1)], "q True is not one of t, 1, 1/t, 1/tt"),
+    ("T2", [("t\x00\x07", 1)], 'q "t\\x00\\x07" is not one of t, 1, 1/t, 1/tt'),
+    ("T2", one * 10, "number of vectors 10 is not in 1..9"),
+]:
+    try:
+        pelorantis.run(phase, vectors)
+    except ValueError as refused:
+        assert str(refused) == reason, f"{phase!r} {vectors!r}: {str(refused)!r}, expected {reason!r}"
+    else:
+        raise AssertionError(f"{phase!r} {vectors!r} was not refused")
+
+# What no value can be is a TypeError, as before.
+for phase, vectors, reason in [("T2", [("t", [1])], "p of vector 1 must be a str or an int, not list"),
+                               (None, one, "phase must be a str or an int, not NoneType"),
+                               ("T2", [("t", 1), ({}, 1)], "q of vector 2 must be a str or an int, not dict")]:
+    try:
+        pelorantis.run(phase, vectors)
+    except TypeError as refused:
+        assert str(refused) == reason, f"{phase!r} {vectors!r}: {str(refused)!r}"
+    else:
+        raise AssertionError(f"{phase!r} {vectors!r} was not refused")
+
+# The inputs taken before are taken still: names in any letter case, numbers as text, bytes, and an
+# int of another type (anything with __index__).
+class Index:
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+base = pelorantis.run("T4", [("1/t", 7)])
+for phase, vectors in [("t4", [("1/t", 7)]), ("2", [("1/t", "+7")]), (b"T4", [(b"1/t", b"7")]),
+                       (Index(2), [(Index(3), Index(7))]), (2, ([3, 7],))]:
+    same(pelorantis.run(phase, vectors), base, f"{phase!r} {vectors!r}")
+
 assert pelorantis.format_fixed(0.55493146, 6, 3) == " 0.555"
+for value, width, decimals, text in [(2.5, 0, 0, "3"), (-0.0004, 6, 3, "-0.000"),
+                                     (1.0, 255, 18, " " * 235 + "1." + "0" * 18),
+                                     (1e300, 0, 18, "100000000000000005" + "0" * 283 + "." + "0" * 18)]:
+    got = pelorantis.format_fixed(value, width, decimals)
+    assert got == text, f"format_fixed({value}, {width}, {decimals}): {got!r}"
+for value, width, decimals, reason in [
+    (float("nan"), 6, 3, "value nan is not a finite number"),
+    (float("inf"), 6, 3, "value inf is not a finite number"),
+    (float("-inf"), 6, 3, "value -inf is not a finite number"),
+    (1.0, 256, 3, "width 256 is not in 0..255"),
+    (1.0, 2**31 - 1, 3, "width 2147483647 is not in 0..255"),
+    (1.0, -1, 3, "width -1 is not in 0..255"),
+    (1.0, 6, -1, "decimals -1 is not in 0..18"),
+    (1.0, 6, 19, "decimals 19 is not in 0..18"),
+]:
+    try:
+        pelorantis.format_fixed(value, width, decimals)
+    except ValueError as refused:
+        assert str(refused) == reason, f"format_fixed({value}, {width}, {decimals}): {str(refused)!r}"
+    else:
+        raise AssertionError(f"format_fixed({value}, {width}, {decimals}) was not refused")
+
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
-      "same refusals")
+      "same refusals; reasons whole and printable")

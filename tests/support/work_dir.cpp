@@ -49,7 +49,8 @@ std::vector<std::string> WorkDir::Leftovers() const {
         const fs::path relative = fs::relative(entry.path(), root);
         const std::string name = relative.filename().string();
         // The run lock stays: it is the folder's, not a run's.
-        const bool inTmp = relative.begin()->string() == "TMP" && name != ".keep" && name != ".pelorantis.lock";
+        const bool inTmp =
+            relative.begin()->string() == "TMP" && name != ".keep" && name != ".pelorantis.lock";
         const bool screenFile = relative == relative.filename() &&
                                 (name == "view.tmp" || name == "tmp.tmp" || name.rfind("v_", 0) == 0);
         if (inTmp || screenFile || name.rfind(".pelorantis-", 0) == 0) found.push_back(relative.string());

@@ -25,8 +25,8 @@ struct WorkDir {
     std::string Read(const std::string& relativePath) const;
     void Write(const std::string& relativePath, const std::string& content) const;
     // The temporary files the program left behind: anything in TMP but the .keep that keeps it in
-    // git and the run lock, the working copies and screen strips of the working directory, and a file being written
-    // whole anywhere.
+    // git and the run lock, the working copies and screen strips of the working directory, and a file being
+    // written whole anywhere.
     std::vector<std::string> Leftovers() const;
     // Every regular file under the work directory with its content, by relative path.
     std::map<std::string, std::string> Files() const;
