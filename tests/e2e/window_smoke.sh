@@ -196,7 +196,8 @@ done
 kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request in the viewer"
-left=$(cd "$tmp/work" && find . -path ./TMP/.keep -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
+# The run lock is the folder's and stays.
+left=$(cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.lock \) -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
     -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
 [ -z "$left" ] || fail "temporary files left after a quit request in the viewer: $left"
 
