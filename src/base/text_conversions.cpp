@@ -200,6 +200,25 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes the whole number n ending at `end`; returns the first character.
+template <typename Unsigned>
+char* WriteWhole(char* end, Unsigned n) {
+    char* p = end;
+    while (n >= 100) {
+        const Unsigned rest = n / 100;
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
+        n = rest;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n), 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    return p;
+}
+
 // Writes n with the point before its last `decimals` digits (a zero before the point at least),
 // ending at `end`; returns the first character. Instantiated for 32 bits, which most values fit.
 template <typename Unsigned>
@@ -218,25 +237,87 @@ char* WriteScaled(char* end, Unsigned n, int decimals) {
         n = rest;
     }
     if (decimals > 0) *--p = '.';
-    while (n >= 100) {
-        const Unsigned rest = n / 100;
-        p -= 2;
-        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n - rest * 100), 2);
-        n = rest;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, DigitPairs + 2 * static_cast<unsigned>(n), 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    return p;
+    return WriteWhole(p, n);
 }
 
 // Appends the padding and then `text`, as one piece.
 void AppendPadded(std::string& out, const char* text, std::size_t length, int width) {
     if (width > 0 && length < static_cast<std::size_t>(width)) out.append(width - length, ' ');
     out.append(text, length);
+}
+
+// WriteScaled at three decimals, the page's coordinates, without its loops.
+char* WriteThousandths(char* end, std::uint32_t n) {
+    const std::uint32_t whole = n / 1000;
+    const std::uint32_t thousandths = n - whole * 1000;
+    const std::uint32_t tens = thousandths / 10;
+    end[-1] = static_cast<char>('0' + (thousandths - tens * 10));
+    std::memcpy(end - 3, DigitPairs + 2 * tens, 2);
+    end[-4] = '.';
+    return WriteWhole(end - 4, whole);
+}
+
+// Writes what ScaledFast or ScaledSingle found, signed and padded to `width`, ending at `end`;
+// returns the first character. Takes up to 19 characters and the padding.
+char* WriteSigned(char* end, std::uint64_t scaled, bool negative, int width, int decimals) {
+    char* p = nullptr;
+    if (scaled > 0xFFFFFFFFU) {
+        p = WriteScaled(end, scaled, decimals);
+    } else if (decimals == 3) {
+        p = WriteThousandths(end, static_cast<std::uint32_t>(scaled));
+    } else {
+        p = WriteScaled(end, static_cast<std::uint32_t>(scaled), decimals);
+    }
+    if (negative) *--p = '-';
+    const long padding = width - (end - p);
+    if (padding > 0) {
+        p -= padding;
+        std::memset(p, ' ', static_cast<std::size_t>(padding));
+    }
+    return p;
+}
+
+// The padding of every width the program uses fits the buffers below, so that the text goes out
+// in one piece.
+constexpr int BufferedWidth = 40;
+
+void AppendScaled(std::string& out, std::uint64_t scaled, bool negative, int width, int decimals) {
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    const char* p = WriteSigned(end, scaled, negative, width <= BufferedWidth ? width : 0, decimals);
+    const auto length = static_cast<std::size_t>(end - p);
+    if (width > BufferedWidth) out.append(static_cast<std::size_t>(width) - length, ' ');
+    out.append(p, length);
+}
+
+// A single's magnitude below 2^24 at up to nine decimals, rounded as FormatFixed describes, in one
+// 64-bit sum. False when it needs the double path.
+//
+// The single is x = m * 2^-s exactly (m < 2^24, s >= 0 below 2^24), so x * 10^d = P / 2^s with
+// P = m * 10^d < 2^54, and half away from zero is floor((P + 2^(s-1)) / 2^s). The 18-digit step
+// changes nothing: a half h = (k + 1/2) * 10^-d the value lies below is at least
+// 1 / (2 * 10^d * 2^s) away (an integer numerator over that denominator), while the step moves x by
+// at most u/2 = 10^(E-17) / 2 (E: the decimal exponent of x, 10^E <= x). Since
+// 2^s = m / x < 2^24 / 10^E <= 10^(17 - d - E) when d <= 9, the gap is larger than the step, so the
+// step never lifts x to a half; nor does it drop a value at or above a half below it, as h has at
+// most 8 + d + 1 <= 18 digits and so is itself a value of the 18-digit grid.
+bool ScaledSingle(float magnitude, int decimals, std::uint64_t& scaled) {
+    if (decimals > 9 || !(magnitude < 16777216.0F)) return false;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);  // the web build's library has no std::bit_cast
+    const int biased = static_cast<int>(bits >> 23);
+    const std::uint32_t fraction = bits & ((1U << 23) - 1);
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (1U << 23);
+    const int s = biased == 0 ? 149 : 150 - biased;  // 0..149 (subnormals: 149)
+    const std::uint64_t product = m * PowersOfTen[decimals];
+    if (s == 0) {
+        scaled = product;
+    } else if (s > 54) {
+        scaled = 0;  // product < 2^54 <= 2^(s-1): below the half of the last decimal
+    } else {
+        scaled = (product + (std::uint64_t{1} << (s - 1))) >> s;
+    }
+    return true;
 }
 
 }  // namespace
@@ -248,21 +329,7 @@ void AppendFixed(std::string& out, double value, int width, int decimals) {
     const double magnitude = std::isfinite(value) ? std::fabs(value) : 0.0;
     std::uint64_t scaled = 0;
     if (ScaledFast(magnitude, decimals, scaled)) {
-        // At most 15 digits, five decimals, the point and the sign; the rest holds the padding of
-        // every width the program uses, so that the text goes out in one piece.
-        char buffer[64];
-        char* const end = buffer + sizeof buffer;
-        char* p = scaled <= 0xFFFFFFFFU ? WriteScaled(end, static_cast<std::uint32_t>(scaled), decimals)
-                                        : WriteScaled(end, scaled, decimals);
-        if (negative) *--p = '-';
-        const long padding = width - (end - p);
-        if (padding > 0 && padding <= p - buffer) {
-            p -= padding;
-            std::memset(p, ' ', static_cast<std::size_t>(padding));
-        } else if (padding > 0) {
-            out.append(static_cast<std::size_t>(padding), ' ');
-        }
-        out.append(p, static_cast<std::size_t>(end - p));
+        AppendScaled(out, scaled, negative, width, decimals);
         return;
     }
     std::string digits = ScaledDigitsExact(magnitude, decimals);
@@ -273,6 +340,41 @@ void AppendFixed(std::string& out, double value, int width, int decimals) {
     }
     if (negative) digits.insert(0, 1, '-');
     AppendPadded(out, digits.data(), digits.size(), width);
+}
+
+void AppendFixedSingle(std::string& out, float value, int width, int decimals) {
+    std::uint64_t scaled = 0;
+    if (decimals >= 0 && ScaledSingle(std::fabs(value), decimals, scaled)) {
+        AppendScaled(out, scaled, std::signbit(value), width, decimals);
+        return;
+    }
+    AppendFixed(out, value, width, decimals);
+}
+
+void AppendFixedSingles(std::string& out, const float* values, std::size_t count, int width, int decimals) {
+    // Written backwards from the last value, each in at most BufferedWidth + 1 characters.
+    constexpr std::size_t MaxBuffered = 4;
+    if (count <= MaxBuffered && decimals >= 0 && width <= BufferedWidth) {
+        char buffer[MaxBuffered * (BufferedWidth + 1)];
+        char* const end = buffer + sizeof buffer;
+        char* p = end;
+        std::size_t i = count;
+        for (; i > 0; --i) {
+            const float value = values[i - 1];
+            std::uint64_t scaled = 0;
+            if (!ScaledSingle(std::fabs(value), decimals, scaled)) break;
+            p = WriteSigned(p, scaled, std::signbit(value), width, decimals);
+            if (i > 1) *--p = ' ';
+        }
+        if (i == 0) {
+            out.append(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ' ';
+        AppendFixedSingle(out, values[i], width, decimals);
+    }
 }
 
 std::string FormatFixed(double value, int width, int decimals) {

@@ -1,6 +1,7 @@
 // Numbers to text for the screen and for every file the program writes, and the small text helpers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace base {
 std::string FormatFixed(double value, int width, int decimals);
 // The same, appended to `out`: lines of many numbers are built in one string.
 void AppendFixed(std::string& out, double value, int width, int decimals);
+// The same for a stored real, the same bytes as AppendFixed(out, value, ...): a single's exact value
+// is short enough that, below 2^24 and at up to nine decimals, it is rounded in one integer sum.
+void AppendFixedSingle(std::string& out, float value, int width, int decimals);
+// `count` stored reals as AppendFixedSingle writes them, one blank between them, appended in one
+// piece: a line of coordinates costs one append.
+void AppendFixedSingles(std::string& out, const float* values, std::size_t count, int width, int decimals);
 // A whole number right-aligned in `width` characters (0: no padding), never cut.
 std::string FormatInt(long value, int width);
 void AppendInt(std::string& out, long value, int width);

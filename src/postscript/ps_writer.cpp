@@ -32,8 +32,24 @@ void AppendNumber(std::string& line, double value, int width, int decimals) {
     base::AppendFixed(line, value, width, decimals);
 }
 
-void AppendCoord(std::string& line, float value) {
-    AppendNumber(line, value, 6, 3);
+// Stored reals, one blank between them, through the formatter's single-precision path: the same
+// bytes as the general path, in one piece and without the wide arithmetic a double needs (a
+// nine-vector page has thousands of trace segments).
+void AppendSingles(const PsWriter& ps, std::string& line, const float* values, std::size_t count, int width,
+                   int decimals) {
+    if (!line.empty()) line += ' ';
+    if (!ps.generalNumbers) {
+        base::AppendFixedSingles(line, values, count, width, decimals);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) line += ' ';
+        base::AppendFixed(line, values[i], width, decimals);
+    }
+}
+
+void AppendCoord(const PsWriter& ps, std::string& line, float value) {
+    AppendSingles(ps, line, &value, 1, 6, 3);
 }
 
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
@@ -50,19 +66,23 @@ void AppendLineCoordinates(PsWriter& ps, std::string& line, float x1, float y1, 
     PsWriter::WrittenPoint& last = ps.lastEnd;
     if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
         if (!line.empty()) line += ' ';
-        line += last.text;
+        line.append(last.text, last.length);
     } else {
-        AppendNumber(line, x1, width, decimals);
-        AppendNumber(line, y1, width, decimals);
+        const float start[] = {x1, y1};
+        AppendSingles(ps, line, start, 2, width, decimals);
     }
     const std::size_t end = line.size();
-    AppendNumber(line, x2, width, decimals);
-    AppendNumber(line, y2, width, decimals);
+    const float finish[] = {x2, y2};
+    AppendSingles(ps, line, finish, 2, width, decimals);
+    const std::size_t length = line.size() - (end + 1);  // without the blank before it
     last.xBits = bits(x2);
     last.yBits = bits(y2);
     last.whole = whole;
-    last.valid = true;
-    last.text.assign(line, end + 1);  // without the blank before it
+    last.valid = length <= sizeof last.text;
+    if (last.valid) {
+        std::memcpy(last.text, line.data() + end + 1, length);
+        last.length = static_cast<std::uint8_t>(length);
+    }
 }
 
 void WriteLines(PsWriter& ps, std::initializer_list<const char*> lines) {
@@ -284,7 +304,7 @@ void PsShadowText(PsWriter& ps, float x, float y, float dx, float dy, float gray
 
 void PsFDisc(PsWriter& ps, float x, float y, float radius, float gray) {
     std::string& line = NewLine(ps);
-    for (const float value : {x, y, radius, gray}) AppendCoord(line, value);
+    for (const float value : {x, y, radius, gray}) AppendCoord(ps, line, value);
     line += " fdisc";
     PsWriteLine(ps, line);
 }
@@ -329,7 +349,7 @@ void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float ang
     std::string& line = NewLine(ps);
     AppendNumber(line, centreX, 6, 3);
     AppendNumber(line, centreY, 6, 3);
-    for (const float value : {radius, angle1, angle2}) AppendCoord(line, value);
+    for (const float value : {radius, angle1, angle2}) AppendCoord(ps, line, value);
     line += " arc ";
     line += ps.paintText;
     PsWriteLine(ps, line);

@@ -19,6 +19,9 @@ struct PsWriter {
     std::string fileName;         // as given to PsOpen
     std::string paintText;        // "stroke", "fill" or empty: what PsArc paints with, kept between calls
     std::string line;             // the line being built by an operation, reused so that it allocates once
+    // Stored reals through base::AppendFixed instead of its single-precision path: the same bytes,
+    // slower; the reference a test compares the fast path with.
+    bool generalNumbers = false;
     // The end point of the last straight line as written ("x y"): a trace's next segment starts
     // there, and the same point in the same form is the same text.
     struct WrittenPoint {
@@ -26,7 +29,10 @@ struct PsWriter {
         std::uint32_t yBits = 0;
         bool whole = false;
         bool valid = false;
-        std::string text;
+        // Held in place rather than in a string: copied for every segment. A page's points fit;
+        // a longer text is not kept.
+        std::uint8_t length = 0;
+        char text[46] = {};
     } lastEnd;
 };
 

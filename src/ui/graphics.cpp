@@ -5,8 +5,11 @@
 #include "ui/graphics.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -299,6 +302,71 @@ bool ViewportHas(int x, int y) {
     return x >= 0 && y >= 0 && x <= state.view.x2 - state.view.x1 && y <= state.view.y2 - state.view.y1;
 }
 
+// A pixel of a flood fill's region is marked as reached by setting it to the border colour plus
+// Reached: the framebuffer holds palette indices (0 to 15) only, so a reached pixel differs from one that
+// merely had the fill colour already, and one comparison (the pixel with the Reached bit set against the
+// mark) tells a pixel the fill may not enter, border or reached. The marks live only inside FloodFill.
+constexpr std::uint8_t Reached = 0x10;
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+// Eight pixels at a time on little-endian machines, where the first pixel is the lowest byte.
+constexpr bool WordScan = std::endian::native == std::endian::little;
+
+bool Closed(std::uint8_t pixel, std::uint8_t mark) {
+    return (pixel | Reached) == mark;
+}
+
+// Per byte of the eight pixels at `pixels`: zero where the pixel is closed.
+std::uint64_t OpenBytes(const std::uint8_t* pixels, std::uint8_t mark) {
+    std::uint64_t word;
+    std::memcpy(&word, pixels, sizeof word);
+    return (word | EveryByte * Reached) ^ EveryByte * mark;
+}
+
+// The high bit of every zero byte, exactly (no borrow from one byte into the next).
+std::uint64_t ZeroBytes(std::uint64_t word) {
+    return ~(((word & ~HighBits) + ~HighBits) | word) & HighBits;
+}
+
+// The first x from `from` to `to` whose pixel is closed; to + 1 when there is none.
+int FirstClosed(const std::uint8_t* row, int from, int to, std::uint8_t mark) {
+    int x = from;
+    if constexpr (WordScan) {
+        for (; x + 7 <= to; x += 8) {
+            const std::uint64_t closed = ZeroBytes(OpenBytes(row + x, mark));
+            if (closed) return x + std::countr_zero(closed) / 8;
+        }
+    }
+    while (x <= to && !Closed(row[x], mark)) ++x;
+    return x;
+}
+
+// The last x from `to` down to `from` whose pixel is closed; from - 1 when there is none.
+int LastClosed(const std::uint8_t* row, int from, int to, std::uint8_t mark) {
+    int x = to;
+    if constexpr (WordScan) {
+        for (; x - 7 >= from; x -= 8) {
+            const std::uint64_t closed = ZeroBytes(OpenBytes(row + x - 7, mark));
+            if (closed) return x - 7 + (63 - std::countl_zero(closed)) / 8;
+        }
+    }
+    while (x >= from && !Closed(row[x], mark)) --x;
+    return x;
+}
+
+// The first x from `from` to `to` whose pixel is open; to + 1 when there is none.
+int FirstOpen(const std::uint8_t* row, int from, int to, std::uint8_t mark) {
+    int x = from;
+    if constexpr (WordScan) {
+        for (; x + 7 <= to; x += 8) {
+            const std::uint64_t open = OpenBytes(row + x, mark);
+            if (open) return x + std::countr_zero(open) / 8;
+        }
+    }
+    while (x <= to && Closed(row[x], mark)) ++x;
+    return x;
+}
+
 }  // namespace
 
 void InitGraph() {
@@ -422,56 +490,68 @@ void FloodFill(int x, int y, int border) {
     const int maxY = state.view.clip ? state.view.y2 - oy : GetMaxY() - oy;
     // A seed off the screen (possible without clipping) has no pixel to start from.
     if (x < minX || x > maxX || y < minY || y > maxY) return;
-    const int width = maxX - minX + 1;
-    const int height = maxY - minY + 1;
     // The region is the four-connected set of pixels around the seed that are not of the border
     // colour (a one-pixel Bresenham line is a wall, also where it steps diagonally); every pixel of
-    // it lies on the screen, so Plot would set each one. It is found and filled a row run at a
-    // time. A pixel is read only before it is filled, so the fill colour never changes the region.
-    //
-    // `seen`: the pixels the fill has reached, a byte each. It is kept from fill to fill so that a
-    // fill costs neither clearing a whole screen's worth nor fresh memory; a fill clears the rows
-    // it marked before it returns.
-    static std::vector<std::uint8_t> seen;
-    if (seen.size() < static_cast<std::size_t>(width) * height)
-        seen.resize(static_cast<std::size_t>(width) * height, 0);
+    // it lies on the screen, so Plot would set each one. It is found a row run at a time, each run
+    // marked as reached at once so that no pixel is looked at as open twice, and coloured once the
+    // whole region is known: the colours the region had decide it, never the fill colour.
+    const auto mark = static_cast<std::uint8_t>(border | Reached);
     std::uint8_t* const origin = platform::Framebuffer() + oy * platform::ScreenWidth + ox;
-    const auto row = [&](int py) { return seen.data() + static_cast<std::size_t>(py - minY) * width - minX; };
-    const auto open = [&](int px, int py) {
-        return !row(py)[px] && origin[py * platform::ScreenWidth + px] != border;
+    const auto row = [&](int py) { return origin + py * platform::ScreenWidth; };
+    struct Run {
+        int y;
+        int left;
+        int right;
     };
-    const auto colour = static_cast<std::uint8_t>(CurrentFillColour() & 15);
-    int markedTop = y;
-    int markedBottom = y;
-    std::vector<std::pair<int, int>> seeds{{x, y}};
-    while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
-        seeds.pop_back();
-        if (!open(sx, sy)) continue;
-        std::uint8_t* const seenHere = row(sy);
-        std::uint8_t* const pixelsHere = origin + sy * platform::ScreenWidth;
-        int left = sx;
-        int right = sx;
-        while (left > minX && !seenHere[left - 1] && pixelsHere[left - 1] != border) --left;
-        while (right < maxX && !seenHere[right + 1] && pixelsHere[right + 1] != border) ++right;
-        std::fill_n(seenHere + left, right - left + 1, std::uint8_t{1});
-        std::fill_n(pixelsHere + left, right - left + 1, colour);
-        markedTop = std::min(markedTop, sy);
-        markedBottom = std::max(markedBottom, sy);
-        // One seed for each run of open pixels above and below.
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < minY || ny > maxY) continue;
-            const std::uint8_t* const seenThere = row(ny);
-            const std::uint8_t* const pixelsThere = origin + ny * platform::ScreenWidth;
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const bool isOpen = !seenThere[px] && pixelsThere[px] != border;
-                if (isOpen && !inRun) seeds.push_back({px, ny});
-                inRun = isOpen;
+    std::vector<Run> runs;
+    // Rows still to search: row y from left to right, next to the run left..right of row y - dy,
+    // which is reached already.
+    struct Pending {
+        int y;
+        int left;
+        int right;
+        int dy;
+    };
+    std::vector<Pending> pending;
+    const auto reach = [&](int py, int left, int right) {
+        std::fill_n(row(py) + left, right - left + 1, mark);
+        runs.push_back({py, left, right});
+    };
+    const auto search = [&](int py, int left, int right, int dy) {
+        if (py >= minY && py <= maxY) pending.push_back({py, left, right, dy});
+    };
+    {
+        const int left = LastClosed(row(y), minX, x - 1, mark) + 1;
+        const int right = FirstClosed(row(y), x, maxX, mark) - 1;
+        reach(y, left, right);
+        search(y - 1, left, right, -1);
+        search(y + 1, left, right, 1);
+    }
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        std::uint8_t* const pixels = row(p.y);
+        int px = p.left;
+        while (px <= p.right) {
+            if (Closed(pixels[px], mark)) {
+                px = FirstOpen(pixels, px + 1, p.right, mark);
+                continue;
             }
+            // Only a run open at the stretch's left end can go on to the left of it: any other
+            // starts just after a closed pixel.
+            const int left = px == p.left ? LastClosed(pixels, minX, px - 1, mark) + 1 : px;
+            const int right = FirstClosed(pixels, px + 1, maxX, mark) - 1;
+            reach(p.y, left, right);
+            search(p.y + p.dy, left, right, p.dy);
+            // Where the run reaches past an end of the run it was found from, the row it came
+            // from has not been searched there yet.
+            if (left < p.left) search(p.y - p.dy, left, p.left - 1, -p.dy);
+            if (right > p.right) search(p.y - p.dy, p.right + 1, right, -p.dy);
+            px = right + 2;  // right + 1 is closed or beyond the region
         }
     }
-    std::fill(row(markedTop) + minX, row(markedBottom) + minX + width, std::uint8_t{0});
+    const auto colour = static_cast<std::uint8_t>(CurrentFillColour() & 15);
+    for (const Run& r : runs) std::fill_n(row(r.y) + r.left, r.right - r.left + 1, colour);
 }
 
 void PutPixel(int x, int y, int colour) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/indexing.hpp"
 #include "core/run_session.hpp"
+#include "core/run_values.hpp"
 #include "page_files.hpp"
 #include "platform/headless/headless.hpp"
+#include "postscript/plot/pattern_plot.hpp"
 #include "postscript/ps_writer.hpp"
 #include "report/run_files.hpp"
 #include "support/session.hpp"
@@ -211,6 +215,64 @@ TEST(Page, NineVectorsShareOneTriangleAndSixtyThreeSpots) {
     const Lines again = RunAndReadPage(dir, session);
     EXPECT_EQ(CountEnding(again, "showpage"), 1u);
     EXPECT_EQ(again.size(), page.size());
+}
+
+// Where two pages part: the first line that differs in each, rather than both whole pages.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const auto lineAt = [](const std::string& text, std::size_t start) {
+        return start <= text.size() ? text.substr(start, text.find('\r', start) - start) : std::string();
+    };
+    std::size_t start = 0;
+    for (int number = 1; start < a.size() || start < b.size(); ++number) {
+        const std::string lineA = lineAt(a, start);
+        const std::string lineB = lineAt(b, start);
+        if (lineA != lineB)
+            return "line " + std::to_string(number) + ": \"" + lineA + "\" against \"" + lineB + '"';
+        start += lineA.size() + 2;
+    }
+    return "no line";
+}
+
+// Random runs written with stored reals on the formatter's single-precision path and again through
+// the general path: the same page, byte for byte.
+TEST(Page, RandomRunsWriteTheSameBytesOnBothNumberPaths) {
+    std::mt19937_64 random(1215);
+    std::uniform_int_distribution<int> phase(1, 8);
+    std::uniform_int_distribution<int> count(1, core::MaxVectors);
+    std::uniform_int_distribution<int> q(1, 4);
+    std::uniform_int_distribution<int> smallP(1, 12);
+    std::uniform_int_distribution<int> anyP(1, 255);
+    core::RunCarry carry;  // shared, as the program's runs share it
+    std::string single;
+    std::string general;
+    std::size_t segments = 0;
+    for (int run = 0; run < 300; ++run) {
+        core::Parameters parameters;
+        parameters.phase = phase(random);
+        parameters.vectorCount = count(random);
+        for (int i = 1; i <= parameters.vectorCount; ++i) {
+            const int pValue = random() % 8 == 0 ? anyP(random) : smallP(random);
+            parameters.vectors[i] = {static_cast<std::uint8_t>(q(random)), static_cast<std::uint8_t>(pValue)};
+        }
+        const core::RunResult result = core::ComputeRun(core::InputOf(parameters), carry);
+        PageText(result, "(12:00/1.1.2024)", single);
+        // The page as PageText writes it, by a writer that takes the general path.
+        PsWriter reference;
+        reference.generalNumbers = true;
+        PsOpenText(reference, general, " PELORANTIS v1.0 ", "(12:00/1.1.2024)");
+        WritePageStart(reference, "(12:00/1.1.2024)");
+        PsPoleMarker(reference);
+        PsParameterBlock(reference, result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);
+        int number = 0;
+        for (const core::VectorResult& vector : result.vectors) PlotVectorOnPage(reference, vector, ++number);
+        PsClose(reference);
+        ASSERT_TRUE(single == general)
+            << "run " << run << ", phase " << parameters.phase << ", " << FirstDifference(single, general);
+        for (std::size_t at = single.find("  sg\r\n"); at != std::string::npos;
+             at = single.find("  sg\r\n", at + 1))
+            ++segments;
+    }
+    EXPECT_GT(segments, 100000u);
 }
 
 }  // namespace
