@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/text_conversions.hpp"
+#include "base/text_file.hpp"
 #include "core/run_values.hpp"
 #include "mainscreen/button_map.hpp"
 #include "mainscreen/execute_run.hpp"
@@ -47,7 +48,14 @@ void LoadThroughPicker(core::RunSession& session, ScreenState& screen) {
     const std::string picked = ui::PickFile("INPUT\\*.inp");
     if (!picked.empty()) session.paramFileName = picked;
     WholeScreenViewPort();
-    if (LoadParametersOrNotify(session, screen, previousName)) SetStandardAxialRatio(session.parameters);
+    // A file gone since it was listed, or since it was loaded (a click on no name loads the current
+    // one again), leaves the parameters as they are: a notice says so instead of ending the program.
+    if (const std::string file = "INPUT\\" + session.paramFileName; !base::FileExists(file)) {
+        session.paramFileName = previousName;
+        ui::ShowNoticeAndWait(file + ":\nis not there; the parameters stay as they are");
+    } else if (LoadParametersOrNotify(session, screen, previousName)) {
+        SetStandardAxialRatio(session.parameters);
+    }
     RedrawParameterPanel(session);
 }
 

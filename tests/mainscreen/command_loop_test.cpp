@@ -11,6 +11,7 @@
 #include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/headless/headless.hpp"
+#include "support/screen.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
 
@@ -253,6 +254,23 @@ TEST(CommandLoop, RefusedFileKeepsTheOldValues) {
     EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp");
     EXPECT_EQ(testsupport::WindowParameters().phase, 1);
     EXPECT_FLOAT_EQ(testsupport::WindowParameters().axialRatio, 4.236f);
+}
+
+// The current file deleted behind the program's back: a cancelled pick (a click on no name) would
+// load it again; the parameters stay, a notice says why, and the program goes on.
+TEST(CommandLoop, ACancelledLoadOfAFileThatIsGoneKeepsTheParameters) {
+    WorkDir work;
+    StartMainScreen();
+    Script().Click(60, 190);  // T4, so that a reload would show
+    RunCommands();
+    std::filesystem::remove(work.root / "INPUT/pelor.inp");
+    work.Write("INPUT/other.inp", T4File);  // the picker has a name to list
+    Script().Click(60, 125).Wait(500).Click(300, 400).Wait(1000).Click(300, 300).Wait(600).Click(PhaseX,
+                                                                                                 PhaseY);
+    EXPECT_EQ(testsupport::StopCode([] { RunCommands(); }), 0);
+    EXPECT_EQ(testsupport::WindowSession().paramFileName, "pelor.inp");
+    EXPECT_EQ(testsupport::WindowParameters().phase, 3) << "the phase click after the notice acted";
+    EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
 }
 
 TEST(CommandLoop, RefusedStartFileIsReportedAndTheStartValuesStay) {
