@@ -132,6 +132,9 @@ TEST(BatchOutputs, SignalsLeaveNoTemporaryFile) {
 }
 
 TEST(BatchOutputs, MemoryStaysFlatOverManyRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back (its quarantine): peaks say nothing here";
+#endif
     WorkDir work;
     const auto peak = [](int runs) {
         std::vector<std::string> arguments = {"--json", "all.json", "--csv", "all.csv"};
