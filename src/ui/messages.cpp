@@ -51,11 +51,36 @@ void WrapParagraph(std::string_view text, std::vector<std::string>& lines) {
     TrimTrailingBlanks(lines.back());
 }
 
+// A word longer than a line (a long file name) keeps its beginning and its end around "...", so
+// that what follows it, the reason, still shows.
+std::string ShortenLongWords(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ' || text[i] == '\n') {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+        const std::string_view word = text.substr(i, end - i);
+        if (word.size() > WrappedLineLength) {
+            const std::size_t kept = WrappedLineLength - 3;
+            out.append(word.substr(0, kept / 2))
+                .append("...")
+                .append(word.substr(word.size() - (kept - kept / 2)));
+        } else {
+            out.append(word);
+        }
+        i = end;
+    }
+    return out;
+}
+
 // A message that fits the one-line box stays one line; a longer one, or one with line breaks of
 // its own, is wrapped paragraph by paragraph.
 std::vector<std::string> MessageLines(const std::string& message) {
-    const std::string text = base::CutText(message);
-    if (text.size() <= OneLineLength && text.find('\n') == std::string::npos) return {text};
+    if (message.size() <= OneLineLength && message.find('\n') == std::string::npos) return {message};
+    const std::string text = base::CutText(ShortenLongWords(message));
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (;;) {

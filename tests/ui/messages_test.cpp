@@ -122,8 +122,9 @@ TEST_F(Messages, AMessageThatFitsOneLineDrawsTheOneLineBox) {
     }
 }
 
-// A longer message wraps at blanks into lines of at most 48 characters (a word longer than that is
-// cut), 12 rows apart, centred; the box grows by 12 rows a line, half up and half down.
+// A longer message wraps at blanks into lines of at most 48 characters (a word longer than that
+// keeps its ends around "..."), 12 rows apart, centred; the box grows by 12 rows a line, half up and half
+// down.
 TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
     struct Case {
         const char* name;
@@ -143,10 +144,13 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
           "press execute to write it, then open the viewer", "again. The report OUTPUT\\pelor.dat does not",
           "exist yet: press execute to write it, then open", "the viewer again. The report OUTPUT\\pelor.dat",
           "does not exist yet: p"}},
-        {"one word, cut at 255",
+        {"one word longer than a line keeps its ends",
          std::string(300, 'X'),
-         {std::string(48, 'X'), std::string(48, 'X'), std::string(48, 'X'), std::string(48, 'X'),
-          std::string(48, 'X'), std::string(15, 'X')}},
+         {std::string(22, 'X') + "..." + std::string(23, 'X')}},
+        {"a long file name keeps the reason after it",
+         "INPUT\\" + std::string(231, 'n') + ".inp line 1:\nphase 12 is not in 1..8",
+         {"INPUT\\" + std::string(16, 'n') + "..." + std::string(19, 'n') + ".inp",
+          "line 1:", "phase 12 is not in 1..8"}},
         {"a line break of its own",
          "INPUT\\case.inp line 3:\nq 7 is not in 1..4",
          {"INPUT\\case.inp line 3:", "q 7 is not in 1..4"}},
@@ -195,7 +199,8 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
 TEST_F(Messages, BoxesOfDifferentHeightsNestAndCloseInOrder) {
     const std::string longMessage =
         "INPUT\\pelor.inp line 4: report name \"..\\OUT\\xy.dat\" is not a plain file name";
-    const std::string longer(255, 'L');
+    std::string longer;  // six lines of words
+    while (longer.size() < 250) longer += "LLLLLLL ";
     struct Case {
         std::string outer;
         std::string inner;
