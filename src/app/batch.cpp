@@ -52,8 +52,7 @@ struct Batch {
 void RunAndKeep(const std::string& source, Batch& batch) {
     core::RunSession& session = batch.session;
     core::Parameters& parameters = session.parameters;
-    if (core::IsValidPhase(parameters.phase))
-        parameters.axialRatio = core::DefaultAxialRatio[parameters.phase];
+    core::TakeStandardAxialRatio(parameters);
     const core::RunInput input = core::InputOf(parameters);
     const core::RunResult& result =
         batch.screen ? mainscreen::ExecuteRun(session, *batch.screen) : report::ComputeAndWriteRun(session);

@@ -43,5 +43,7 @@ struct RunSession {
 // The run the parameters ask for: their phase and the vectors up to the count, with c/a the
 // phase's standard value as every run uses it.
 RunInput InputOf(const Parameters& parameters);
+// The panel's c/a becomes the phase's standard value, as a phase click, a load and a run make it.
+void TakeStandardAxialRatio(Parameters& parameters);
 
 }  // namespace core

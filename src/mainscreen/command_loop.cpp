@@ -36,11 +36,6 @@ void StepAndPause() {
     BeepAndPause();
 }
 
-void SetStandardAxialRatio(core::Parameters& parameters) {
-    if (core::IsValidPhase(parameters.phase))
-        parameters.axialRatio = core::DefaultAxialRatio[parameters.phase];
-}
-
 void LoadThroughPicker(core::RunSession& session, ScreenState& screen) {
     const std::string previousName = session.paramFileName;
     ui::SetViewPort(0, 20, 639, 479, true);
@@ -54,7 +49,7 @@ void LoadThroughPicker(core::RunSession& session, ScreenState& screen) {
         session.paramFileName = previousName;
         ui::ShowNoticeAndWait(file + ":\nis not there; the parameters stay as they are");
     } else if (LoadParametersOrNotify(session, screen, previousName)) {
-        SetStandardAxialRatio(session.parameters);
+        core::TakeStandardAxialRatio(session.parameters);
     }
     RedrawParameterPanel(session);
 }
@@ -96,7 +91,7 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
             break;
         case CmdNextPhase:
             parameters.phase = parameters.phase >= 8 ? 1 : parameters.phase + 1;
-            SetStandardAxialRatio(parameters);
+            core::TakeStandardAxialRatio(parameters);
             RedrawParameterPanel(session);
             StepAndPause();
             break;

@@ -39,7 +39,7 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
 const core::RunResult& ComputeAndWriteRun(core::RunSession& session) {
     const core::RunInput input = core::InputOf(session.parameters);
     core::RunResult result = core::ComputeRun(input, session.carry);
-    session.parameters.axialRatio = input.axialRatio;
+    core::TakeStandardAxialRatio(session.parameters);
     WriteRunFiles(result, session.reportFileName, session.psFileName, base::TimeStampText(),
                   session.fileTexts);
     return session.lastRun.emplace(std::move(result));
