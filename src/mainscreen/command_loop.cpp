@@ -30,9 +30,10 @@ void BeepAndPause() {
     ui::ShortPause();
 }
 
-// Controls that step through values go on stepping, one step a pause, while the button is held.
-void StepAndPause() {
-    ui::RepeatWhileHeld();
+// Controls that step through values go on stepping, one step a pause, while the button is held and
+// the pointer stays on them.
+void StepAndPause(CommandId code) {
+    ui::RepeatWhileHeld([code](int x, int y) { return HitTest(x, y) == code; });
     BeepAndPause();
 }
 
@@ -62,7 +63,7 @@ void CycleQ(core::Parameters& parameters, ScreenState& screen, int k) {
         if (core::IsValidQ(parameters.vectors[i].q))
             screen.qLabels[i] = core::QLabelTable[parameters.vectors[i].q];
     RedrawVectorGrid(parameters, screen);
-    StepAndPause();
+    StepAndPause(static_cast<CommandId>(CmdCycleQ + k));
 }
 
 void CycleP(core::Parameters& parameters, ScreenState& screen, int k) {
@@ -71,7 +72,7 @@ void CycleP(core::Parameters& parameters, ScreenState& screen, int k) {
     p = p >= 4 * parameters.phase ? 1 : p + 1;
     for (int i = 1; i <= 9; ++i) screen.pLabels[i] = base::IntToText(parameters.vectors[i].p);
     RedrawVectorGrid(parameters, screen);
-    StepAndPause();
+    StepAndPause(static_cast<CommandId>(CmdCycleP + k));
 }
 
 void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
@@ -93,7 +94,7 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
             parameters.phase = parameters.phase >= 8 ? 1 : parameters.phase + 1;
             core::TakeStandardAxialRatio(parameters);
             RedrawParameterPanel(session);
-            StepAndPause();
+            StepAndPause(code);
             break;
         case CmdEditAxialRatio: {
             // A c/a that is no finite positive number (forty nines are infinite in a stored real)
@@ -123,7 +124,7 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
             screen.monochrome = !screen.monochrome;
             ResetColours(screen);
             RedrawColourSwatches(screen);
-            StepAndPause();
+            StepAndPause(code);
             break;
         case CmdTitleScreen:
             screens::DrawTitleScreen();

@@ -100,7 +100,20 @@ unsigned TakeButtonPresses(int button, int& x, int& y);
 // let go: a press that has been acted on must not act again on what the next screen shows there.
 void SettleButtons(unsigned mask);
 // Settled buttons that are still held read as down again: a control that steps while it is held.
+// A press that continues a double click on it acts as a press of its own.
 void RepeatHeldButtons();
+// The buttons that RepeatHeldButtons made read as down again read as up until they are let go.
+void EndRepeat();
+
+// The oldest press not reported yet, in the order the presses came, with the presses of other buttons
+// made while it was held (click.buttons, the mask of them all) and where it was made; the buttons of
+// it that are still held are settled. False when none waits.
+// A press that continues a double click on something that acted on its first press (anything but a
+// control that steps while held, see RepeatHeldButtons) is part of that gesture and is dropped.
+// Does not poll.
+bool TakeClick(MouseSample& click);
+// True when a press waits for TakeClick. Does not poll.
+bool PressWaiting();
 
 // Moves the host pointer (screen pixels).
 void WarpMouse(int x, int y);

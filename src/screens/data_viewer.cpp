@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/text_conversions.hpp"
 #include "base/text_file.hpp"
@@ -34,9 +37,105 @@ namespace {
 constexpr const char* ScreenFiles = "tmp\\vf";
 constexpr const char* ReportDirectory = "OUTPUT\\";
 
+constexpr std::size_t WholeLine = static_cast<std::size_t>(-1);
+
+// What the viewer shows and edits: the working copy view.tmp as a rule, or its lines in memory
+// once the disk cannot take it (full, or a folder that cannot be written), so that an edit is never
+// lost to a write; Save and "to" write from whichever holds the text.
+class WorkingText {
+public:
+    // The copy of `source`, which is there. A copy that cannot be written is kept in memory, and a
+    // notice says so.
+    void Load(const std::string& source) {
+        const base::FileProblem problem = ui::CopyTextFileWhole(source, WorkingCopy);
+        if (!problem.Failed()) {
+            memory_.reset();
+            return;
+        }
+        memory_ = ReadLines(source);
+        NoticeKeptInMemory(problem);
+    }
+
+    int LineCount() const {
+        if (memory_) return static_cast<int>(memory_->size());
+        base::TextFile file;
+        base::OpenTextFile(file, WorkingCopy);
+        int lines = 0;
+        for (; !base::AtEndOfFile(file); ++lines) base::SkipLine(file);
+        base::CloseTextFile(file);
+        return lines;
+    }
+
+    // `count` lines after the first `skip` ones, each cut to 255 characters; empty past the end.
+    std::vector<std::string> Lines(int skip, int count) const {
+        std::vector<std::string> lines;
+        if (memory_) {
+            for (int k = skip; k < skip + count; ++k)
+                lines.push_back(k < static_cast<int>(memory_->size())
+                                    ? (*memory_)[static_cast<std::size_t>(k)].substr(0, MaxShownLength)
+                                    : std::string());
+            return lines;
+        }
+        base::TextFile file;
+        base::OpenTextFile(file, WorkingCopy);
+        for (int skipped = 0; skipped < skip && !base::AtEndOfFile(file); ++skipped) base::SkipLine(file);
+        for (int k = 0; k < count; ++k)
+            lines.push_back(base::AtEndOfFile(file) ? std::string() : base::ReadLine(file));
+        base::CloseTextFile(file);
+        return lines;
+    }
+
+    // Line n, as the line editor starts from it (n = 0 and 1 both the first line).
+    std::string Line(int n) const {
+        if (!memory_) return ui::ReadLineOfFile(WorkingCopy, n);
+        const std::size_t index = static_cast<std::size_t>(std::max(n, 1) - 1);
+        return index < memory_->size() ? (*memory_)[index].substr(0, MaxShownLength) : std::string();
+    }
+
+    void Replace(int n, const std::string& text) {
+        if (!memory_) {
+            const base::FileProblem problem = ui::ReplaceLineInFile(n, WorkingCopy, text);
+            if (!problem.Failed()) return;
+            // The working copy is as it was before this edit: take it over, and the edit with it.
+            memory_ = ReadLines(WorkingCopy);
+            NoticeKeptInMemory(problem);
+        }
+        if (n >= 1 && n <= static_cast<int>(memory_->size()))
+            (*memory_)[static_cast<std::size_t>(n - 1)] = text;
+    }
+
+    base::FileProblem SaveTo(const std::string& target) const {
+        if (!memory_) return ui::CopyTextFileWhole(WorkingCopy, target);
+        base::TextFile out;
+        base::CreateWholeFile(out, target);
+        for (std::size_t k = 0; k < memory_->size() && !out.problem.Failed(); ++k)
+            base::WriteLine(out, (*memory_)[k]);
+        return base::FinishWholeFile(out);
+    }
+
+private:
+    static constexpr std::size_t MaxShownLength = 255;
+
+    static std::vector<std::string> ReadLines(const std::string& name) {
+        std::vector<std::string> lines;
+        base::TextFile in;
+        base::OpenTextFile(in, name);
+        while (!base::AtEndOfFile(in)) lines.push_back(base::ReadLine(in, WholeLine));
+        base::CloseTextFile(in);
+        return lines;
+    }
+
+    static void NoticeKeptInMemory(const base::FileProblem& problem) {
+        ui::ShowNoticeAndWait(problem.Text() +
+                              "\nthe text and its edits are kept in memory; Save and to still work");
+    }
+
+    std::optional<std::vector<std::string>> memory_;
+};
+
 struct Viewer {
     std::string path;
-    base::TextFile workingCopy;
+    WorkingText text;
     int page = 1;
     int pages = 1;
     int offset = 0;
@@ -113,13 +212,7 @@ void DrawViewerScreen() {
 void CountAndLabel(Viewer& viewer) {
     viewer.page = 1;
     viewer.offset = 0;
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
-    int lines = 0;
-    while (!base::AtEndOfFile(viewer.workingCopy)) {
-        base::SkipLine(viewer.workingCopy);
-        ++lines;
-    }
-    viewer.pages = ViewerPageCount(lines);
+    viewer.pages = ViewerPageCount(viewer.text.LineCount());
     ui::DrawBevelPanel(18, 420, 315, 13, ui::Black, ui::LightGray);
     ui::DrawCentredShadowText(18, 333, 423, ui::LightGray, "File:  " + viewer.path);
 }
@@ -130,16 +223,11 @@ void DrawPage(Viewer& viewer) {
     ui::DrawShadowText(18, 380, ui::LightGray,
                        "page " + base::IntToText(viewer.page) + " of " + base::IntToTextSpaced(viewer.pages));
     ui::SetColor(viewer.textColour);
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
     ui::SetFillStyle(ui::SolidFill, ui::Black);
-    for (int skipped = 0; skipped < FirstLineBase(viewer) && !base::AtEndOfFile(viewer.workingCopy);
-         ++skipped)
-        base::SkipLine(viewer.workingCopy);
+    const std::vector<std::string> lines = viewer.text.Lines(FirstLineBase(viewer), ViewerLinesPerPage);
     for (int row = 1; row <= ViewerLinesPerPage; ++row) {
-        const std::string line =
-            base::AtEndOfFile(viewer.workingCopy) ? std::string() : base::ReadLine(viewer.workingCopy);
         ui::Bar(23, 10 * row + 18, 607, 10 * row + 29);
-        ui::OutTextXY(30, 10 * row + 20, ViewerLineText(line));
+        ui::OutTextXY(30, 10 * row + 20, ViewerLineText(lines[static_cast<std::size_t>(row - 1)]));
     }
     ui::ShowPointer();
     if (viewer.pauseAfterDraw) {
@@ -158,7 +246,7 @@ bool EditRow(Viewer& viewer, int y) {
     ui::HidePointer();
     ui::FillGreyArea(175, 378, 500, 389);
     ui::DrawShadowText(178, 380, ui::LightGray, "edit line " + base::IntToTextSpaced(lineNumber));
-    const std::string unedited = ViewerLineText(ui::ReadLineOfFile(WorkingCopy, lineNumber));
+    const std::string unedited = ViewerLineText(viewer.text.Line(lineNumber));
 
     ui::SetColor(highlight);
     ui::Rectangle(23, 10 * row + 18, 607, 10 * row + 29);
@@ -171,9 +259,7 @@ bool EditRow(Viewer& viewer, int y) {
     ui::ShowPointer();
 
     if (edited == unedited) return false;
-    base::CloseTextFile(viewer.workingCopy);
-    ui::ReplaceLineInFile(lineNumber, WorkingCopy, edited);
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    viewer.text.Replace(lineNumber, edited);
     return true;
 }
 
@@ -186,8 +272,7 @@ void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
         ui::Beep();
         return;
     }
-    base::CloseTextFile(viewer.workingCopy);
-    const base::FileProblem problem = ui::CopyTextFileWhole(WorkingCopy, target);
+    const base::FileProblem problem = viewer.text.SaveTo(target);
     if (problem.Failed()) {
         ui::ShowNoticeAndWait(problem.Text());
     } else {
@@ -195,17 +280,20 @@ void SaveWorkingCopy(Viewer& viewer, const std::string& target) {
         ui::ShowDone();
         ui::ShortPause();
     }
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
 }
 
 Outcome OpenAnotherFile(Viewer& viewer) {
     const std::string chosen = ui::PickFile("OUTPUT\\*.dat");
     // No choice: the current file and any unsaved edits stay as they are.
     if (chosen.empty()) return Outcome::Nothing;
-    viewer.path = ReportDirectory + chosen;
-    base::CloseTextFile(viewer.workingCopy);
-    ui::CopyTextFile(viewer.path, WorkingCopy);
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    const std::string path = ReportDirectory + chosen;
+    // A file gone since it was listed: said in a notice; the current text stays under its own name.
+    if (!CanOpen(path)) {
+        ui::CopyTextFile(path, WorkingCopy);
+        return Outcome::Nothing;
+    }
+    viewer.path = path;
+    viewer.text.Load(viewer.path);
     return Outcome::Restart;
 }
 
@@ -215,7 +303,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         if (viewer.page > 1) {
             --viewer.page;
             viewer.pauseAfterDraw = true;
-            ui::RepeatWhileHeld();
+            ui::RepeatWhileHeld(ui::BoxArea(20, 418, 170, 437));
             return Outcome::Redraw;
         }
         viewer.offset = 0;
@@ -224,7 +312,7 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
         if (viewer.page < viewer.pages) {
             ++viewer.page;
             viewer.pauseAfterDraw = true;
-            ui::RepeatWhileHeld();
+            ui::RepeatWhileHeld(ui::BoxArea(180, 418, 330, 437));
             return Outcome::Redraw;
         }
         viewer.offset = 0;
@@ -249,10 +337,10 @@ Outcome ActOnButtons(Viewer& viewer, int x, int y) {
     return Outcome::Nothing;
 }
 
-// A line arrow moves one line a press, and one more a pause while it is held.
-Outcome StepOneLine(Viewer& viewer) {
+// A line arrow moves one line a press, and one more a pause while it is held there.
+Outcome StepOneLine(Viewer& viewer, ui::ControlArea arrow) {
     viewer.pauseAfterDraw = true;
-    ui::RepeatWhileHeld();
+    ui::RepeatWhileHeld(std::move(arrow));
     return Outcome::Redraw;
 }
 
@@ -272,7 +360,7 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
                 --viewer.page;
                 viewer.offset = 0;
             }
-            return StepOneLine(viewer);
+            return StepOneLine(viewer, ui::BoxArea(590, 404, 623, 432));
         }
     } else if (ui::PointInBox(x, y, 590, 434, 623, 461)) {
         if (viewer.page < viewer.pages) {
@@ -281,14 +369,13 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
                 ++viewer.page;
                 viewer.offset = 0;
             }
-            return StepOneLine(viewer);
+            return StepOneLine(viewer, ui::BoxArea(590, 434, 623, 461));
         }
     }
     return Outcome::Nothing;
 }
 
-void CloseViewer(Viewer& viewer) {
-    base::CloseTextFile(viewer.workingCopy);
+void CloseViewer() {
     ui::DeleteFileIfPresent(WorkingCopy);
     ui::SetViewPort(0, 20, 639, 479, true);
     ui::RestoreScreenFromFiles(ScreenFiles);
@@ -312,16 +399,15 @@ void ViewDataFile(const std::string& path) {
         // A bare name may be a report in OUTPUT\; a path already there has nowhere else to be.
         if (!StartsWithReportDirectory(viewer.path)) viewer.path = ReportDirectory + viewer.path;
     }
-    const bool copied = CanOpen(viewer.path);
     base::RegisterTemporaryFile(WorkingCopy);
-    ui::CopyTextFile(viewer.path, WorkingCopy);  // a missing file is reported in a notice here
-    if (!copied) {
+    if (!CanOpen(viewer.path)) {
+        ui::CopyTextFile(viewer.path, WorkingCopy);  // says in a notice that it is not there
         // Nothing to show: an old view.tmp must not be shown under this name.
         ui::HideMessage();
-        CloseViewer(viewer);
+        CloseViewer();
         return;
     }
-    base::OpenTextFile(viewer.workingCopy, WorkingCopy);
+    viewer.text.Load(viewer.path);
     ui::HideMessage();
 
     Outcome outcome = Outcome::Restart;
@@ -335,7 +421,7 @@ void ViewDataFile(const std::string& path) {
             if (outcome == Outcome::Nothing) outcome = ActOnPanel(viewer, click.x, click.y, click.buttons);
         }
         if (outcome == Outcome::Quit) {
-            CloseViewer(viewer);
+            CloseViewer();
             return;
         }
     }

@@ -170,7 +170,7 @@ void ShowHelp(const std::string& name) {
                 if (page > 1) {
                     --page;
                     turned = pauseAfterDraw = true;
-                    ui::RepeatWhileHeld();
+                    ui::RepeatWhileHeld(ui::BoxArea(20, 403, 170, 437));
                 } else {
                     ui::Beep();
                 }
@@ -178,7 +178,7 @@ void ShowHelp(const std::string& name) {
                 if (page < pageCount) {
                     ++page;
                     turned = pauseAfterDraw = true;
-                    ui::RepeatWhileHeld();
+                    ui::RepeatWhileHeld(ui::BoxArea(180, 403, 330, 437));
                 } else {
                     ui::Beep();
                 }

@@ -91,21 +91,19 @@ void DeleteFileIfPresent(const std::string& name) {
     base::DeleteFileChecked(name);
 }
 
-void ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText) {
-    const std::string temporary = "tmp.tmp";
-    base::RegisterTemporaryFile(temporary);
-    base::TextFile out;
-    base::CreateTextFile(out, temporary);
+base::FileProblem ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText) {
     base::TextFile in;
     base::OpenTextFile(in, fileName);
-    for (int k = 1; !base::AtEndOfFile(in); ++k) {
+    // Written whole beside the file and renamed over it: the old file keeps its spelling on disk, is
+    // never missing, and stays as it was when the new one cannot be written.
+    base::TextFile out;
+    base::CreateWholeFile(out, fileName);
+    for (int k = 1; !out.problem.Failed() && !base::AtEndOfFile(in); ++k) {
         const std::string line = base::ReadLine(in, WholeLine);
         base::WriteLine(out, k == n ? newText : line);
     }
     base::CloseTextFile(in);
-    base::CloseTextFile(out);
-    // One rename replaces the old file, so it keeps its spelling on disk and is never missing.
-    base::RenameFileChecked(temporary, fileName);
+    return base::FinishWholeFile(out);
 }
 
 std::string ReadLineOfFile(const std::string& fileName, int n) {

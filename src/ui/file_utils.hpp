@@ -18,8 +18,9 @@ void CopyTextFile(const std::string& source, const std::string& target);
 base::FileProblem CopyTextFileWhole(const std::string& source, const std::string& target);
 void DeleteFileIfPresent(const std::string& name);
 // Rewrites the file with line n (from 1) replaced by newText; with no line n the file comes back
-// unchanged. Other lines are copied whole, however long.
-void ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText);
+// unchanged. Other lines are copied whole, however long. The file must be there; when the new text
+// cannot be written the file stays as it was and the problem comes back.
+base::FileProblem ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText);
 // Line n (n = 0 and 1 both give the first line), cut to 255 characters; empty past the end.
 std::string ReadLineOfFile(const std::string& fileName, int n);
 

@@ -135,6 +135,7 @@ struct Driver {
     Range range;
     std::array<int, 3> pressX{};
     std::array<int, 3> pressY{};
+    ControlArea repeating;  // the control whose held button repeats, until the next press
     bool exitHookInstalled = false;
 };
 
@@ -155,6 +156,12 @@ void SyncOverlay(int x, int y) {
 void SyncOverlayToHost() {
     const platform::MouseSample host = platform::PeekMouse();
     SyncOverlay(ConfinedX(host.x), ConfinedY(host.y));
+}
+
+void EndRepeat() {
+    if (!driver.repeating) return;
+    driver.repeating = nullptr;
+    platform::EndRepeat();
 }
 
 void HidePointerAtExit() {
@@ -178,6 +185,7 @@ void ResetMouse() {
     driver.range = {};
     driver.pressX.fill(0);
     driver.pressY.fill(0);
+    driver.repeating = nullptr;
     int x = 0;
     int y = 0;
     for (int button = 0; button < 3; ++button) platform::TakeButtonPresses(button, x, y);
@@ -220,6 +228,8 @@ void SetPointerPosition(int x, int y) {
 
 ButtonPress ReadButtonPress(int button) {
     if (!MousePresent) return {};
+    // Only the click read of the control that repeats takes its repeat.
+    EndRepeat();
     const platform::MouseSample sample = platform::PollMouse();
     ButtonPress press;
     press.status = static_cast<int>(sample.buttons);
@@ -286,19 +296,47 @@ void ResetMouseRange() {
 }
 
 Click WaitClick() {
-    int mask = 0;
-    while (true) {
-        mask = ReadButtonPress(0).status;
-        if (mask != 0) break;
+    for (;;) {
         // Without a mouse the wait never ends; keep the host alive (the window can still be closed).
-        if (!MousePresent) platform::PollMouse();
+        if (!MousePresent) {
+            platform::PollMouse();
+            continue;
+        }
+        platform::PollMouse(false);
+        platform::MouseSample press;
+        if (platform::TakeClick(press)) {
+            driver.repeating = nullptr;
+            const PointerReading pointer = ReadPointer();
+            // A press with more behind it came while the program was busy: it acts where it was
+            // made. The last one is read where the pointer is now, as a held button moves on.
+            if (platform::PressWaiting())
+                return {ConfinedX(press.x), ConfinedY(press.y), static_cast<int>(press.buttons)};
+            return {pointer.x, pointer.y, static_cast<int>(press.buttons)};
+        }
+        if (const platform::MouseSample now = platform::PeekMouse(); now.buttons != 0) {
+            // A button held since its press was reported: the repeat of a stepper, while the pointer
+            // stays on it.
+            const int x = ConfinedX(now.x);
+            const int y = ConfinedY(now.y);
+            if (driver.repeating && !driver.repeating(x, y)) {
+                EndRepeat();
+                continue;
+            }
+            platform::SettleButtons(now.buttons);
+            SyncOverlay(x, y);
+            return {x, y, static_cast<int>(now.buttons)};
+        }
     }
-    const PointerReading pointer = ReadPointer();
-    return {pointer.x, pointer.y, mask};
 }
 
-void RepeatWhileHeld() {
-    if (MousePresent) platform::RepeatHeldButtons();
+ControlArea BoxArea(int x1, int y1, int x2, int y2) {
+    return [=](int x, int y) { return PointInBox(x, y, x1, y1, x2, y2); };
+}
+
+void RepeatWhileHeld(ControlArea control) {
+    if (!MousePresent) return;
+    driver.repeating = std::move(control);
+    platform::RepeatHeldButtons();
 }
 
 bool PointInBox(int x, int y, int x1, int y1, int x2, int y2) {

@@ -2,6 +2,8 @@
 // host pointer. Pointer positions are screen pixels, independent of the graphics viewport.
 #pragma once
 
+#include <functional>
+
 namespace ui {
 
 extern bool MousePresent;
@@ -45,10 +47,16 @@ void SetPointerShape(int n);
 void SetMouseRange(int xmin, int xmax, int ymin, int ymax);
 void ResetMouseRange();
 // Waits until a button is down; the position is read after the wait. buttons: 1 left, 2 right, 3 both.
+// Every press counts, in order: one that came while the program was busy is given with the position
+// where it was made when more presses came after it.
 Click WaitClick();
-// For a control that steps while held: the buttons still down are reported again by the next read.
-// Its caller pauses 400 ms first, which sets the rate of the repeat.
-void RepeatWhileHeld();
+// Where a held button repeats its control: true while the pointer is on it.
+using ControlArea = std::function<bool(int x, int y)>;
+ControlArea BoxArea(int x1, int y1, int x2, int y2);  // as PointInBox
+// For a control that steps while held: the buttons still down are reported again by the next
+// WaitClick, as long as the pointer is still on `control` then. Off it, the repeat ends and the
+// button reads as up until it is let go. Its caller pauses 400 ms first, which sets the rate.
+void RepeatWhileHeld(ControlArea control);
 bool PointInBox(int x, int y, int x1, int y1, int x2, int y2);
 void PrepareMouseForHercules(int driver, int page);
 

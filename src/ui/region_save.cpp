@@ -1,6 +1,7 @@
 #include "ui/region_save.hpp"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -21,6 +22,10 @@ struct SavedImage {
 };
 
 base::IndexedArray<std::vector<SavedImage>, FirstRegionSlot, LastRegionSlot> slots;
+
+// Screen copies whose files could not be written (a full disk, a folder that cannot be written),
+// held here instead, by the files' base name: the screen they cover still comes back.
+std::map<std::string, std::vector<std::vector<std::uint8_t>>> screensInMemory;
 
 struct Strip {
     const char* suffix;
@@ -73,24 +78,44 @@ void RestoreRegion(int x, int y, int slot) {
 
 void SaveScreenToFiles(const std::string& base) {
     HidePointer();
+    std::vector<std::vector<std::uint8_t>> images;
+    bool written = true;
     for (const Strip& strip : Strips) {
-        const unsigned size = ImageSize(0, strip.top, GetMaxX(), strip.bottom);
-        std::unique_ptr<std::uint8_t[]> block = Allocate(size, "screen strip");
-        GetImage(0, strip.top, GetMaxX(), strip.bottom, block.get());
-        base::RegisterTemporaryFile(base + strip.suffix);
-        base::WriteBinaryFile(base + strip.suffix, block.get(), size);
+        std::vector<std::uint8_t>& image =
+            images.emplace_back(ImageSize(0, strip.top, GetMaxX(), strip.bottom));
+        GetImage(0, strip.top, GetMaxX(), strip.bottom, image.data());
+        if (!written) continue;
+        const std::string name = base + strip.suffix;
+        base::RegisterTemporaryFile(name);
+        base::TextFile file;
+        base::CreateWholeFile(file, name, image.size());
+        base::WriteText(file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+        written = !base::FinishWholeFile(file).Failed();
+    }
+    screensInMemory.erase(base);
+    if (!written) {
+        for (const Strip& strip : Strips) {
+            if (base::FileExists(base + strip.suffix)) base::DeleteFileChecked(base + strip.suffix);
+        }
+        screensInMemory[base] = std::move(images);
     }
     ShowPointer();
 }
 
 void RestoreScreenFromFiles(const std::string& base) {
     HidePointer();
-    for (const Strip& strip : Strips) {
+    const auto held = screensInMemory.find(base);
+    for (std::size_t k = 0; k < std::size(Strips); ++k) {
+        const Strip& strip = Strips[k];
+        if (held != screensInMemory.end()) {
+            PutImage(0, strip.top, held->second[k].data(), CopyPut);
+            continue;
+        }
         const std::string name = base + strip.suffix;
         const std::vector<std::uint8_t> block =
             base::ReadBinaryFile(name, ImageSize(0, strip.top, GetMaxX(), strip.bottom));
-        // A strip cut short (a full disk when it was written) or not written by SaveScreenToFiles
-        // would make PutImage read past the block: stop as on a failed read instead.
+        // A strip cut short or not written by SaveScreenToFiles would make PutImage read past the
+        // block: stop as on a failed read instead.
         if (!IsStripImage(block, strip))
             base::RuntimeErrorStop(DiskReadErrorCode, "cannot read", name, "not a screen strip");
         PutImage(0, strip.top, block.data(), CopyPut);
@@ -99,12 +124,14 @@ void RestoreScreenFromFiles(const std::string& base) {
 }
 
 void DeleteScreenFiles(const std::string& base) {
+    if (screensInMemory.erase(base) > 0) return;
     for (const Strip& strip : Strips) base::DeleteFileChecked(base + strip.suffix);
 }
 
 void DiscardSavedRegions() {
     for (int slot = FirstRegionSlot; slot <= LastRegionSlot; ++slot)
         std::vector<SavedImage>().swap(slots[slot]);
+    screensInMemory.clear();
 }
 
 std::size_t SavedRegionCount() {

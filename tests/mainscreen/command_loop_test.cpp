@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -321,6 +322,55 @@ TEST(CommandLoop, AuxiliaryScreensReturnToTheWholeScreenViewport) {
         for (int x = 0; x < 640; ++x) changed += headless::PixelIndex(x, y) != before[y * 640 + x];
     EXPECT_LT(changed, 400) << "only the parameter panel changed";
     EXPECT_FALSE(std::filesystem::exists(work.root / "view.tmp"));
+}
+
+TEST(CommandLoop, ScreensOpenAndCloseWhenTheDiskCannotTakeTheirScreenCopies) {
+    struct Fault {
+        const char* name;
+        rlim_t sizeLimit;  // 0: none
+        bool tmpIsAFile;   // what a read-only TMP is to a user who is not the superuser
+    };
+    struct Screen {
+        const char* name;
+        std::function<void()> openAndClose;
+    };
+    const Screen screens[] = {
+        {"help", [] { Script().Click(60, 55).Wait(600).Click(545, 420).Wait(600); }},
+        {"report viewer", [] { Script().Click(60, 105).Wait(1500).Click(545, 425).Wait(600); }},
+        {"load picker", [] { Script().Click(60, 125).Wait(600).Click(300, 420).Wait(600); }},
+    };
+    for (const Fault fault : {Fault{"a full disk", 8, false}, Fault{"TMP not a folder", 0, true}}) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::string(screen.name) + " with " + fault.name);
+            WorkDir work;
+            StartMainScreen();
+            testsupport::ExecuteRun();
+            const testsupport::ScreenImage before = testsupport::Screen();
+            const auto files = work.Files();
+            if (fault.tmpIsAFile) {
+                std::filesystem::remove_all(work.root / "TMP");
+                work.Write("TMP", "not a folder");
+            }
+            std::optional<FileSizeLimit> limit;
+            if (fault.sizeLimit > 0) limit.emplace(fault.sizeLimit);
+            // The viewer cannot write its working copy either: its notice is closed first.
+            if (fault.sizeLimit > 0 && std::string(screen.name) == "report viewer")
+                Script().Click(60, 105).Wait(1500).Click(10, 10).Wait(600).Click(545, 425).Wait(600);
+            else
+                screen.openAndClose();
+            ASSERT_EQ(
+                testsupport::StopCode([] { testsupport::RunUntilScriptEnds(testsupport::CommandLoop); }), 0);
+            limit.reset();
+            EXPECT_TRUE(testsupport::Screen() == before) << "the main screen as it was";
+            if (fault.tmpIsAFile) {
+                std::filesystem::remove(work.root / "TMP");
+                std::filesystem::create_directory(work.root / "TMP");
+                for (const auto& [name, content] : files)
+                    if (name.rfind("TMP/", 0) == 0) work.Write(name, content);
+            }
+            EXPECT_EQ(work.Files(), files) << "nothing written, nothing left behind";
+        }
+    }
 }
 
 TEST(CommandLoop, AReportSavedOverTheHelpFileMakesTheHelpANotice) {

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "core/run_session.hpp"
 #include "mainscreen/command_loop.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
@@ -85,7 +87,8 @@ SessionOutcome PickThroughLoadButton(unsigned hold, int column, int offset, int 
     StartMainScreen();
     AddParameterFiles(work);
     if (hold == 0) {
-        Script().Click(LoadX, LoadY).Click(PickX(column, offset), PickY(row), button);
+        // Later than a double click would be: a name over the load button is a pick of its own.
+        Script().Click(LoadX, LoadY).Wait(500).Click(PickX(column, offset), PickY(row), button);
     } else {
         HeldClick(LoadX, LoadY, hold);
         HeldClick(PickX(column, offset), PickY(row), hold, button);
@@ -214,6 +217,172 @@ TEST_F(HeldClickInViewer, KeysTypedBeforeANoticeOrDialogAreDropped) {
     Script().Type("5").Enter();
     const std::string answer = ui::AskText("name: ", "");
     EXPECT_EQ(answer, "5");
+}
+
+}  // namespace
+
+// ---- gestures: a hold stays on its control, a double click on its button, every press counts ----
+
+namespace {
+
+struct Outcome {
+    testsupport::ScreenImage shown;  // the screen while the last screen opened still waits
+    testsupport::ScreenImage screen;
+    std::map<std::string, std::string> files;
+    core::Parameters parameters;
+    std::string paramFileName;
+    int beeps = 0;
+};
+
+bool operator==(const core::Parameters& a, const core::Parameters& b) {
+    if (a.phase != b.phase || a.axialRatio != b.axialRatio || a.vectorCount != b.vectorCount) return false;
+    for (int i = 1; i <= 9; ++i)
+        if (a.vectors[i].q != b.vectors[i].q || a.vectors[i].p != b.vectors[i].p) return false;
+    return true;
+}
+
+void ExpectSame(const Outcome& got, const Outcome& expected) {
+    EXPECT_TRUE(got.shown == expected.shown) << "the screen while it waits";
+    EXPECT_TRUE(got.screen == expected.screen) << "the screen at the end";
+    EXPECT_EQ(got.files, expected.files);
+    EXPECT_TRUE(got.parameters == expected.parameters);
+    EXPECT_EQ(got.paramFileName, expected.paramFileName);
+    EXPECT_EQ(got.beeps, expected.beeps);
+}
+
+// A session in which `user` queues what the hand does, then a look at the screen `lookAfter` ms
+// after the hand's last step, and then nothing: the loop runs until the script is used up.
+Outcome Session(const std::function<void()>& user, unsigned lookAfter = 900,
+                const std::function<void(const WorkDir&)>& prepare = {}) {
+    WorkDir work;
+    if (prepare) prepare(work);
+    StartMainScreen();
+    headless::SetDateTime({2026, 12, 15, 10, 0, 0, 0, 0});
+    Script().Click(60, 460).Wait(600);  // a run, so that there is a report to view
+    user();
+    Outcome outcome;
+    Script().Wait(lookAfter).Do([&] { outcome.shown = testsupport::Screen(); });
+    testsupport::RunUntilScriptEnds(testsupport::CommandLoop);
+    outcome.screen = testsupport::Screen();
+    outcome.files = Files(work);
+    outcome.parameters = testsupport::WindowParameters();
+    outcome.paramFileName = testsupport::WindowSession().paramFileName;
+    outcome.beeps = Beeps();
+    return outcome;
+}
+
+// n steps of the hand `apart` ms from one to the next at (x, y), the first `presses` of them
+// clicks, each held `hold` ms (0: a quick click), the others no more than being there. The same
+// steps with fewer presses keep the script's timing, and so the time the screen is looked at.
+void Clicks(int x, int y, int n, unsigned apart, unsigned hold = 0, int presses = -1) {
+    if (presses < 0) presses = n;
+    for (int i = 0; i < n; ++i) {
+        Script().Move(x, y);
+        if (i < presses) {
+            Script().Press();
+            if (hold > 0) Script().Hold(hold);
+            Script().Release();
+        }
+        if (i + 1 < n) Script().Hold(i < presses ? apart - hold : apart);
+    }
+}
+
+struct Control {
+    const char* name;
+    int x, y;
+};
+
+constexpr Control Steppers[] = {
+    {"phase", 60, 190}, {"Q of V1", 30, 270}, {"P of V1", 70, 270}, {"monochrome dot", 99, 257}};
+
+TEST(Gestures, AHeldStepperThatDriftsOffStopsAndNothingElseActs) {
+    constexpr Control Targets[] = {
+        {"execute", 60, 460}, {"EXIT", 560, 8},     {"phase", 60, 190},
+        {"c/a", 60, 210},     {"nVect", 60, 230},   {"load *.inp", 60, 125},
+        {"help", 60, 55},     {"clock", 60, 75},    {"view *.dat", 60, 105},
+        {"title", 40, 8},     {"figure 1", 145, 8}, {"drawing area", 300, 200},
+        {"Q of V1", 30, 270}, {"P of V1", 70, 270}, {"monochrome dot", 99, 257},
+    };
+    for (const Control& stepper : Steppers) {
+        const Outcome once = Session([&] { Script().Click(stepper.x, stepper.y); });
+        for (const Control& target : Targets) {
+            if (target.x == stepper.x && target.y == stepper.y) continue;
+            SCOPED_TRACE(std::string(stepper.name) + " held, drifting onto " + target.name);
+            Outcome drifted;
+            ASSERT_NO_THROW(
+                drifted = Session([&] {
+                    Script().Move(stepper.x, stepper.y).Press().Hold(150).Move(target.x, target.y);
+                    Script().Hold(1000).Release();
+                }));
+            // One step at the press, none after the pointer left; the step's screen, since the
+            // pointer is not drawn into the framebuffer.
+            ExpectSame(drifted, once);
+        }
+    }
+}
+
+TEST(Gestures, AHeldStepperRepeatsWhileThePointerStaysOnIt) {
+    for (const Control& stepper : Steppers) {
+        SCOPED_TRACE(stepper.name);
+        // Down 1000 ms, wandering inside the control: the press and two repeats, as three clicks.
+        const Outcome held = Session([&] {
+            Script().Move(stepper.x, stepper.y).Press().Hold(300).Move(stepper.x + 2, stepper.y + 1);
+            Script().Hold(700).Release();
+        });
+        ExpectSame(held, Session([&] { Clicks(stepper.x, stepper.y, 3, 600); }));
+    }
+}
+
+TEST(Gestures, EveryQuickClickOnAStepperSteps) {
+    for (const Control& stepper : Steppers) {
+        for (const int n : {2, 3, 5}) {
+            for (const unsigned hold : {0u, 30u}) {
+                SCOPED_TRACE(std::string(stepper.name) + ", " + std::to_string(n) +
+                             " clicks 50 ms apart held " + std::to_string(hold) + " ms");
+                const Outcome quick = Session([&] { Clicks(stepper.x, stepper.y, n, 50, hold); }, 2500);
+                ExpectSame(quick, Session([&] { Clicks(stepper.x, stepper.y, n, 600); }, 2500));
+            }
+        }
+    }
+    // And the steps are the ones asked for: five phases on from T2's place.
+    WorkDir work;
+    StartMainScreen();
+    const int phase = testsupport::WindowParameters().phase;
+    Clicks(60, 190, 5, 50);
+    RunCommands();
+    EXPECT_EQ(testsupport::WindowParameters().phase, (phase + 5 - 1) % 8 + 1);
+}
+
+TEST(Gestures, ADoubleOrTripleClickOpensOnceAndNothingInTheNewScreenActs) {
+    constexpr Control Openers[] = {
+        {"help", 60, 55},        {"clock", 60, 75},    {"view *.dat", 60, 105}, {"load *.inp", 60, 125},
+        {"save *.inp", 60, 145}, {"c/a", 60, 210},     {"nVect", 60, 230},      {"execute", 60, 460},
+        {"title", 40, 8},        {"figure 1", 145, 8}, {"figure 2", 485, 8},
+    };
+    for (const Control& opener : Openers) {
+        for (const int n : {2, 3}) {
+            for (const unsigned hold : {0u, 30u}) {
+                SCOPED_TRACE(std::string(opener.name) + ", " + std::to_string(n) + " clicks held " +
+                             std::to_string(hold) + " ms");
+                const Outcome once = Session([&] { Clicks(opener.x, opener.y, n, 50, hold, 1); });
+                Outcome many;
+                ASSERT_NO_THROW(many = Session([&] { Clicks(opener.x, opener.y, n, 50, hold); }));
+                ExpectSame(many, once);
+            }
+        }
+    }
+}
+
+TEST(Gestures, ASecondClickAwayFromTheFirstOrLaterIsAClickOfItsOwn) {
+    // Load, then a name picked 50 ms later but far from the button: the pick acts.
+    const Outcome picked = Session(
+        [&] { Script().Click(LoadX, LoadY).Hold(50).Click(PickX(1, 20), PickY(1)); }, 900, AddParameterFiles);
+    EXPECT_NE(picked.paramFileName, "pelor.inp");
+    // The same place 500 ms later: past the double-click time, a click of its own.
+    const Outcome later = Session([&] {
+        Script().Click(60, 75).Hold(500).Click(60, 75);  // the clock, closed by the second click
+    });
+    EXPECT_TRUE(later.shown == Session([] {}).shown) << "the clock closed again";
 }
 
 }  // namespace

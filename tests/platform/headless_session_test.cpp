@@ -41,7 +41,7 @@ Outcome RunClickProgram(const std::string& screenshot) {
         ui::SetFillStyle(ui::SolidFill, buttons == 2 ? ui::LightMagenta : ui::Yellow);
         ui::Bar(x - 2, y - 2, x + 2, y + 2);
         ui::ShowPointer();
-        ui::RepeatWhileHeld();  // a square a pause while the button is held
+        ui::RepeatWhileHeld([](int, int) { return true; });  // a square a pause while the button is held
         ui::Beep();
         ui::ShortPause();
     }
@@ -67,6 +67,7 @@ TEST_F(HeadlessSession, ClicksAreCarriedOutInOrderAndTheProgramEnds) {
     headless::Script()
         .Click(100, 100)
         .Click(200, 120, headless::Right)
+        .Wait(1000)  // the hold begins while the program waits for it
         .Move(300, 300)
         .Press()
         .Hold(900)  // held: the command repeats after each pause

@@ -166,7 +166,7 @@ TEST_F(Headless, ScriptAddedLaterStartsFromNow) {
     const std::uint32_t start = platform::Milliseconds();
     while (platform::PollMouse().buttons == 0) {
     }
-    EXPECT_EQ(platform::Milliseconds() - start, 200u);
+    EXPECT_EQ(platform::Milliseconds() - start, 200u + headless::PollStepMs) << "from the next poll";
 }
 
 TEST_F(Headless, SetDateTimeAdvancesWithTheVirtualClock) {

@@ -261,6 +261,50 @@ TEST_F(DataViewer, ATargetThatCannotBeWrittenIsANoticeAndNothingIsLost) {
     }
 }
 
+TEST_F(DataViewer, AWorkingCopyTheDiskCannotTakeKeepsEveryEditInMemory) {
+    struct Case {
+        const char* name;
+        bool fullFromTheStart;  // else the disk fills after the first edit
+    };
+    for (const Case c : {Case{"full from the start", true}, Case{"full after an edit", false}}) {
+        SCOPED_TRACE(c.name);
+        WriteReport({"one", "two", "three"});
+        testsupport::PaintTestPattern();
+        const testsupport::ScreenImage before = testsupport::Screen();
+        std::optional<FileSizeLimit> limit;
+        int notices = 0;
+        const auto closeNotice = [&] {
+            headless::Script().Wait(600).Do(
+                [&] { notices += testsupport::CountPixels(ui::LightCyan, 0, 20, 610, 479) > 0; });
+            headless::Script().Click(10, 10).Wait(600);
+        };
+        if (c.fullFromTheStart) {
+            limit.emplace(8);  // view.tmp and the screen copy cannot be written
+            closeNotice();
+        } else {
+            headless::Script().Click(100, RowClickY(2)).Type("!").Enter();
+            headless::Script().Do([&] { limit.emplace(8); }).Click(SaveX, LowerButtonY);  // fails: a notice
+            closeNotice();
+        }
+        // This edit cannot be written to view.tmp: from here the text is in memory (a notice says so
+        // the first time).
+        headless::Script().Click(100, RowClickY(3)).Type("?").Enter();
+        if (!c.fullFromTheStart) closeNotice();
+        headless::Script().Click(100, RowClickY(1)).Type("#").Enter();
+        headless::Script()
+            .Do([&] { limit.reset(); })
+            .Click(SaveX, LowerButtonY)
+            .Wait(600)
+            .Click(QuitX, QuitY);
+        ASSERT_EQ(testsupport::StopCode([] { View(); }), 0);
+        const std::vector<std::string> expected{"one#", c.fullFromTheStart ? "two" : "two!", "three?"};
+        EXPECT_EQ(Report(), expected);
+        EXPECT_EQ(notices, c.fullFromTheStart ? 1 : 2) << "each failed write said so";
+        EXPECT_TRUE(testsupport::Screen() == before) << "Quit puts the screen back";
+        EXPECT_EQ(dir->Leftovers(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(DataViewer, DownArrowDoesNothingOnTheLastPage) {
     WriteReport(NumberedLines(10));
     headless::Script().Click(ArrowX, DownArrowY).Click(ForwardX, UpperButtonY).Click(BackwardX, UpperButtonY);

@@ -109,6 +109,41 @@ TEST_F(Mouse, QuickClickSeenByAPositionReadStaysForTheNextButtonRead) {
     EXPECT_EQ(press.status, 0) << "reported down to one button read only";
 }
 
+TEST_F(Mouse, PressesMadeWhileTheProgramIsBusyAreEachReportedInOrderWhereTheyWereMade) {
+    headless::Script()
+        .Click(10, 10)
+        .Hold(50)
+        .Click(20, 20)
+        .Hold(50)
+        .Click(30, 30, Right)
+        .Hold(50)
+        .Move(40, 40);
+    EXPECT_EQ(ui::WaitClick().x, 10);
+    // Busy while the other two come and the pointer moves on; the position reads gather them.
+    platform::Delay(400);
+    for (int i = 0; i < 3; ++i) ui::ReadPointer();
+    const ui::Click second = ui::WaitClick();
+    const ui::Click third = ui::WaitClick();
+    EXPECT_EQ(second.x, 20) << "another press waits behind it: where it was made";
+    EXPECT_EQ(second.buttons, 1);
+    EXPECT_EQ(third.buttons, 2);
+    EXPECT_EQ(third.x, 40) << "the last one: where the pointer is now";
+}
+
+TEST_F(Mouse, ADoubleClickBelongsToWhatActedOnItsFirstPressUnlessThatSteps) {
+    for (const bool steps : {false, true}) {
+        testsupport::FreshProgram();
+        ui::InitMouse();
+        headless::Script().Click(100, 100).Hold(60).Click(102, 99).Hold(60).Click(101, 101);
+        ui::WaitClick();
+        if (steps) ui::RepeatWhileHeld([](int, int) { return true; });
+        platform::Delay(400);
+        int more = 0;
+        while (ui::ReadButtonPress(0).status != 0) ++more;
+        EXPECT_EQ(more, steps ? 1 : 0) << "the second and third press: one read, or none";
+    }
+}
+
 TEST_F(Mouse, WaitClickDoesNotEndOnEnter) {
     headless::Script().Enter().Click(5, 5, Left);
     const ui::Click click = ui::WaitClick();
@@ -134,7 +169,7 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
                 break;
             }
             ++clicks;
-            if (repeats) ui::RepeatWhileHeld();
+            if (repeats) ui::RepeatWhileHeld([](int, int) { return true; });
             platform::Delay(400);
         }
         EXPECT_EQ(clicks, repeats ? 3 : 1) << repeats;
@@ -142,14 +177,15 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
 }
 
 TEST_F(Mouse, AReportedPressIsNotReportedAgainUntilLetGo) {
-    // Press, report, hold: the next reads see nothing; let go and press again: reported again.
-    headless::Script().Move(10, 10).Press(Left).Hold(300).Release(Left).Hold(0).Press(Left);
+    // Press, report, hold: the next reads see nothing; let go and press again (later than a double
+    // click would): reported again.
+    headless::Script().Move(10, 10).Press(Left).Hold(500).Release(Left).Hold(0).Press(Left);
     EXPECT_EQ(ui::WaitClick().buttons, 1);
     EXPECT_EQ(ui::ReadButtonPress(0).status, 0) << "still held, but acted on";
     EXPECT_EQ(ui::ReadPointer().buttons, 0);
     const std::uint32_t start = platform::Milliseconds();
     EXPECT_EQ(ui::WaitClick().buttons, 1);
-    EXPECT_GE(platform::Milliseconds() - start, 250u) << "only the second press ends the wait";
+    EXPECT_GE(platform::Milliseconds() - start, 450u) << "only the second press ends the wait";
 }
 
 TEST_F(Mouse, WaitAfterTheScriptEndsThrows) {

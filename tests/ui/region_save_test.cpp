@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "support/screen.hpp"
+#include "support/work_dir.hpp"
 #include "ui/graphics.hpp"
 #include "ui/primitives.hpp"
 #include "ui/ui_test_support.hpp"
@@ -19,6 +22,7 @@ namespace {
 using namespace ui;
 using testsupport::PaintTestPattern;
 using testsupport::Screen;
+namespace fs = std::filesystem;
 
 class RegionSave : public uitest::UiFileTest {};
 
@@ -124,9 +128,49 @@ TEST_F(RegionSave, PickerStripsInTheLowerViewportKeepTheTitleBar) {
     EXPECT_EQ(Screen(), before);
 }
 
-TEST_F(RegionSave, FileFailuresStopTheProgram) {
-    // No TMP directory: the first strip cannot be created.
-    EXPECT_EQ(testsupport::StopCode([] { SaveScreenToFiles("TMP\\hlp"); }), ENOENT);
+TEST_F(RegionSave, AScreenCopyTheDiskCannotTakeIsHeldInMemoryAndStillComesBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        rlim_t sizeLimit;  // 0: none
+    };
+    const Case cases[] = {
+        {"no TMP folder", [] { fs::remove_all("TMP"); }, 0},
+        // What a read-only folder is to a user who is not the superuser, for every user.
+        {"TMP a file",
+         [] {
+             fs::remove_all("TMP");
+             std::ofstream("TMP") << "x";
+         },
+         0},
+        {"a full disk after the first strip", [] {}, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories("TMP");
+        c.fault();
+        PaintTestPattern();
+        const auto before = Screen();
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+            ASSERT_EQ(testsupport::StopCode([] { SaveScreenToFiles("TMP\\hlp"); }), 0);
+        }
+        FillArea(0, 0, 639, 479, Brown);
+        RestoreScreenFromFiles("TMP\\hlp");
+        DeleteScreenFiles("TMP\\hlp");
+        EXPECT_EQ(Screen(), before);
+        EXPECT_TRUE(!fs::is_directory("TMP") || fs::is_empty("TMP")) << "no strip left behind";
+        // The next copy goes to the files again once they can be written.
+        if (!fs::is_directory("TMP")) fs::remove("TMP");
+        fs::create_directories("TMP");
+        SaveScreenToFiles("TMP\\hlp");
+        EXPECT_TRUE(fs::exists("TMP/hlp_3"));
+        DeleteScreenFiles("TMP\\hlp");
+    }
+}
+
+TEST_F(RegionSave, MissingStripFilesStopTheProgram) {
     // Nothing saved under this base: the files to delete are missing.
     EXPECT_EQ(testsupport::StopCode([] { DeleteScreenFiles("v"); }), ENOENT);
     EXPECT_EQ(testsupport::StopCode([] { RestoreScreenFromFiles("v"); }), ENOENT);

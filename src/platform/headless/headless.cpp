@@ -49,7 +49,8 @@ struct Backend {
     std::deque<int> keys;
 
     std::deque<Item> script;
-    std::uint64_t lastStepUs = 0;   // when the last step was carried out
+    std::uint64_t holdFromUs = 0;   // where a Hold after the last step counts from
+    std::uint64_t stepDueUs = 0;    // when the step being carried out fell due
     std::uint64_t notBeforeUs = 0;  // when the next step may be carried out
     bool gapIsDefault = true;       // notBeforeUs is the think time, not set by a Hold
     int idlePolls = 0;
@@ -93,7 +94,10 @@ bool IsButtonItem(const Item& item) {
 
 void ApplyButtonItem(const Item& item) {
     if (item.kind == Item::Press) {
-        state.buttons.Press(item.button, state.hostX, state.hostY);
+        // Stamped when the user pressed, as a real backend's events are: a step that falls due
+        // during a pause reaches the program late, but happened on time.
+        state.buttons.Press(item.button, state.hostX, state.hostY,
+                            static_cast<std::uint32_t>(state.stepDueUs / 1000));
     } else {
         state.buttons.Release(item.button);
     }
@@ -104,7 +108,7 @@ void RunDueStep() {
     while (!state.script.empty() && state.script.front().kind == Item::Hold) {
         const unsigned ms = state.script.front().ms;
         if (state.gapIsDefault) {
-            state.notBeforeUs = state.lastStepUs + std::uint64_t{ms} * 1000;
+            state.notBeforeUs = state.holdFromUs + std::uint64_t{ms} * 1000;
             state.gapIsDefault = false;
         } else {
             state.notBeforeUs += std::uint64_t{ms} * 1000;
@@ -114,6 +118,12 @@ void RunDueStep() {
     if (state.script.empty() || state.clockUs < state.notBeforeUs) return;
 
     Item& first = state.script.front();
+    // The hand keeps its own rhythm: a Hold after a move or a press counts from when that step fell
+    // due, however late the program met it (a double click stays a double click across a pause);
+    // after typing or a test's action it counts, as the think time does, from when it was carried out.
+    const bool handStep = first.kind == Item::Move || IsButtonItem(first);
+    const std::uint64_t dueUs = std::min(state.notBeforeUs, state.clockUs);
+    state.stepDueUs = dueUs;
     if (first.kind == Item::Keys) {
         state.keys.insert(state.keys.end(), first.keys.begin(), first.keys.end());
         state.script.pop_front();
@@ -131,7 +141,7 @@ void RunDueStep() {
             state.script.pop_front();
         }
     }
-    state.lastStepUs = state.clockUs;
+    state.holdFromUs = handStep ? dueUs : state.clockUs;
     state.notBeforeUs = state.clockUs + std::uint64_t{headless::DefaultGapMs} * 1000;
     state.gapIsDefault = true;
 }
@@ -141,7 +151,8 @@ void Pump() {
     state.clockUs += std::uint64_t{headless::PollStepMs} * 1000;
     ++state.polls;
     RunDueStep();
-    if (state.script.empty() && state.keys.empty() && state.buttons.latched == 0) {
+    if (state.script.empty() && state.keys.empty() && state.buttons.latched == 0 &&
+        state.buttons.pending.empty()) {
         if (++state.idlePolls > state.idlePollLimit) {
             throw headless::ScriptExhausted(
                 "headless: the program waits for input but the script is used up (" +
@@ -154,10 +165,11 @@ void Pump() {
 
 void Append(Item item) {
     if (state.script.empty()) {
-        // A script added after a quiet spell starts now, not back when the last step happened.
+        // A script added after a quiet spell starts at the next poll, not back when the last step
+        // happened.
         if (state.clockUs >= state.notBeforeUs) {
-            state.lastStepUs = state.clockUs;
-            state.notBeforeUs = state.clockUs;
+            state.holdFromUs = state.clockUs + std::uint64_t{headless::PollStepMs} * 1000;
+            state.notBeforeUs = state.holdFromUs;
             state.gapIsDefault = true;
         }
         state.idlePolls = 0;
@@ -259,7 +271,19 @@ void SettleButtons(unsigned mask) {
 }
 
 void RepeatHeldButtons() {
-    state.buttons.Unsettle();
+    state.buttons.RepeatHeld();
+}
+
+void EndRepeat() {
+    state.buttons.EndRepeat();
+}
+
+bool TakeClick(MouseSample& click) {
+    return state.buttons.TakeClick(click);
+}
+
+bool PressWaiting() {
+    return state.buttons.PressWaiting();
 }
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {

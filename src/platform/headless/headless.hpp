@@ -3,8 +3,12 @@
 //
 // The script is a queue of user actions that the program meets when it polls the mouse or the
 // keyboard. Each poll advances the virtual clock by PollStepMs and carries out at most one step of the
-// script; the next step is due DefaultGapMs (the user's think time) after it, or after the time of
-// the Hold/Wait items that follow it. A step is one of
+// script; the next step is due DefaultGapMs (the user's think time) after it was carried out, or
+// after the time of the Hold/Wait items that follow it. A Hold after a move or a press counts from
+// when that step fell due, as a hand keeps its rhythm while the program is busy (a double click
+// stays one across a pause), and presses are stamped with that time; after typing or a Do it counts
+// from when the step was carried out. A script added while nothing waits starts at the next poll.
+// A step is one of
 //   - a Move, together with the presses and releases that follow it at once (a Click is one step:
 //     press and release fall between two polls, and the latch reports the button down to that poll),
 //   - a run of presses and releases,

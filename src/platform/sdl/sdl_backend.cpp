@@ -538,7 +538,8 @@ void HandleEvent(const SDL_Event& event) {
             const int button = ButtonIndex(event.button.button);
             if (button < 0) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                state.buttons.Press(button, state.hostX, state.hostY);
+                state.buttons.Press(button, state.hostX, state.hostY, event.button.timestamp,
+                                    event.button.clicks);
             } else {
                 state.buttons.Release(button);
             }
@@ -806,7 +807,7 @@ void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
 }
 
 MouseSample PollMouse(bool takeLatch) {
-    PollInput(((state.buttons.held | state.buttons.latched) & ~state.buttons.settled) != 0);
+    PollInput(state.buttons.Busy());
     return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
 }
 
@@ -819,7 +820,19 @@ void SettleButtons(unsigned mask) {
 }
 
 void RepeatHeldButtons() {
-    state.buttons.Unsettle();
+    state.buttons.RepeatHeld();
+}
+
+void EndRepeat() {
+    state.buttons.EndRepeat();
+}
+
+bool TakeClick(MouseSample& click) {
+    return state.buttons.TakeClick(click);
+}
+
+bool PressWaiting() {
+    return state.buttons.PressWaiting();
 }
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {

@@ -142,7 +142,10 @@ void HandleEvent(const int* event) {
             break;
         case EventPress:
             SetHost(event[2], event[3]);
-            if (event[1] >= 0 && event[1] <= 2) state.buttons.Press(event[1], state.hostX, state.hostY);
+            // The button, and four times the page's click count (2 and more: a double click).
+            if (event[1] >= 0 && event[1] % 4 <= 2)
+                state.buttons.Press(event[1] % 4, state.hostX, state.hostY, platform::Milliseconds(),
+                                    event[1] / 4);
             break;
         case EventRelease:
             // A release the page saw off the canvas (or when it lost the focus) has no position.
@@ -270,7 +273,19 @@ void SettleButtons(unsigned mask) {
 }
 
 void RepeatHeldButtons() {
-    state.buttons.Unsettle();
+    state.buttons.RepeatHeld();
+}
+
+void EndRepeat() {
+    state.buttons.EndRepeat();
+}
+
+bool TakeClick(MouseSample& click) {
+    return state.buttons.TakeClick(click);
+}
+
+bool PressWaiting() {
+    return state.buttons.PressWaiting();
 }
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {

@@ -90,7 +90,8 @@ var WebHost = {
       if (button === undefined) return;
       var p = WebHost.point(event);
       WebHost.held |= 1 << button;
-      WebHost.push(2, button, p[0], p[1]);
+      // The browser counts the clicks of a double click by the system's double-click time.
+      WebHost.push(2, button + 4 * Math.min(Math.max(event.detail | 0, 0), 255), p[0], p[1]);
     });
     // Releases and moves outside the canvas count while a button is down, as a captured mouse.
     window.addEventListener('mouseup', function(event) {
