@@ -7,6 +7,7 @@
 #include "base/text_conversions.hpp"
 #include "core/run_values.hpp"
 #include "screens/title_screen.hpp"
+#include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
@@ -61,7 +62,8 @@ void DrawFieldValue(int x, int y, const std::string& value) {
     ClippedToField(y - 5, [&] { ui::DrawShadowText(x - FieldLeft, 5, 13, value); });
 }
 
-void DrawFileNameField(const std::string& name) {
+void DrawFileNameField(const std::string& fileName) {
+    const std::string name = ui::FontText(fileName, true);
     ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, 0, 7);
     // A name wider than the field starts at its left edge, so that its beginning shows.
     const int right = std::max(FieldWidth, 8 * static_cast<int>(name.size()));

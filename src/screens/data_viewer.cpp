@@ -214,7 +214,7 @@ void CountAndLabel(Viewer& viewer) {
     viewer.offset = 0;
     viewer.pages = ViewerPageCount(viewer.text.LineCount());
     ui::DrawBevelPanel(18, 420, 315, 13, ui::Black, ui::LightGray);
-    ui::DrawCentredShadowText(18, 333, 423, ui::LightGray, "File:  " + viewer.path);
+    ui::DrawCentredShadowText(18, 333, 423, ui::LightGray, "File:  " + ui::FontText(viewer.path));
 }
 
 void DrawPage(Viewer& viewer) {
@@ -258,7 +258,11 @@ bool EditRow(Viewer& viewer, int y) {
     ui::OutTextXY(30, textY, edited);
     ui::ShowPointer();
 
-    if (edited == unedited) return false;
+    if (edited == unedited) {
+        // Nothing to write or to draw again: only the label goes, as a redraw would take it.
+        ui::FillGreyArea(175, 378, 500, 389);
+        return false;
+    }
     viewer.text.Replace(lineNumber, edited);
     return true;
 }

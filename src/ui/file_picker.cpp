@@ -25,7 +25,7 @@ struct Cell {
 void WriteName(const std::vector<std::string>& names, const Cell& cell, int colour) {
     SetColor(colour);
     OutTextXY(50 + 150 * (cell.column - 1), 60 + 10 * cell.row,
-              names[static_cast<std::size_t>(cell.index - 1)].substr(0, ShownNameLength));
+              FontText(names[static_cast<std::size_t>(cell.index - 1)], true).substr(0, ShownNameLength));
 }
 
 // "12 files"; when the list is full and more files match, how many were left out shows:

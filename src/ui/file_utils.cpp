@@ -9,6 +9,7 @@
 
 #include "base/dos_path.hpp"
 #include "base/text_file.hpp"
+#include "platform/cp437.hpp"
 #include "ui/messages.hpp"
 
 namespace ui {
@@ -113,6 +114,34 @@ std::string ReadLineOfFile(const std::string& fileName, int n) {
     const std::string line = base::ReadLine(in, MaxLineLength);
     base::CloseTextFile(in);
     return line;
+}
+
+std::string FontText(std::string_view text, bool strict) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+        char32_t c = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
+        bool wellFormed = lead >= 0x80 && length > 1 && i + length <= text.size();
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            wellFormed = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (lead < 0x80) {
+            shown.push_back(static_cast<char>(lead));
+            ++i;
+        } else if (wellFormed) {
+            const int code = platform::UnicodeToCp437(c);
+            shown.push_back(code < 0 ? '?' : static_cast<char>(code));
+            i += length;
+        } else {
+            shown.push_back(strict ? '?' : static_cast<char>(lead));
+            ++i;
+        }
+    }
+    return shown;
 }
 
 std::vector<std::string> FindFiles(const std::string& mask, std::size_t maxCount, std::size_t* matched) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text_file.hpp"
@@ -23,6 +24,11 @@ void DeleteFileIfPresent(const std::string& name);
 base::FileProblem ReplaceLineInFile(int n, const std::string& fileName, const std::string& newText);
 // Line n (n = 0 and 1 both give the first line), cut to 255 characters; empty past the end.
 std::string ReadLineOfFile(const std::string& fileName, int n);
+
+// Text as the font shows it: each well-formed UTF-8 character becomes its code page 437 code, or '?'
+// when it has none. Any other byte stays as it is (code page 437 text typed in the program), or
+// becomes '?' as well when `strict`: for a name the system gave, which is never code page 437.
+std::string FontText(std::string_view text, bool strict = false);
 
 constexpr std::size_t MaxListedFiles = 100;
 

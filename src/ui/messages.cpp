@@ -5,6 +5,7 @@
 
 #include "base/text_conversions.hpp"
 #include "platform/platform.hpp"
+#include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
@@ -95,7 +96,8 @@ std::vector<std::string> MessageLines(const std::string& message) {
 
 // Each line more makes the box 12 pixels taller, half above and half below the one-line box.
 void DrawMessageBox(const std::string& message, int slot) {
-    const std::vector<std::string> lines = MessageLines(message);
+    // File names in it as the font shows them.
+    const std::vector<std::string> lines = MessageLines(FontText(message));
     const int extra = LineStep * (static_cast<int>(lines.size()) - 1);
     const int top = BoxTop - extra / 2;
     SaveRegion(BoxLeft, top, 525, top + 50 + extra, slot);

@@ -305,6 +305,15 @@ TEST_F(DataViewer, AWorkingCopyTheDiskCannotTakeKeepsEveryEditInMemory) {
     }
 }
 
+TEST_F(DataViewer, ALineEditThatChangesNothingLeavesNoLabel) {
+    WriteReport({"one", "two", "three"});
+    testsupport::ScreenImage before;
+    headless::Script().Wait(600).Do([&] { before = testsupport::Screen(); });
+    headless::Script().Click(100, RowClickY(2)).Enter().Wait(600);
+    ViewUntilScriptEnds();
+    EXPECT_TRUE(testsupport::Screen() == before) << "no edit line 2 under the text";
+}
+
 TEST_F(DataViewer, DownArrowDoesNothingOnTheLastPage) {
     WriteReport(NumberedLines(10));
     headless::Script().Click(ArrowX, DownArrowY).Click(ForwardX, UpperButtonY).Click(BackwardX, UpperButtonY);

@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.hpp"
 #include "support/screen.hpp"
+#include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
 #include "ui/mouse.hpp"
 #include "ui/region_save.hpp"
@@ -181,6 +182,55 @@ TEST_F(FilePicker, LongNamesAreShownCutButPickedWhole) {
     headless::Script().Click(x, y);
     const std::string fileName = PickFile("OUTPUT\\*.dat");
     EXPECT_EQ(fileName, "a-report-with-a-long-name.dat");
+}
+
+TEST_F(FilePicker, NamesTheSystemGaveInUtf8ShowInTheFontsCodePage) {
+    fs::create_directory("OUTPUT");
+    // "Über-α.dat" in UTF-8, and a name with a byte that is no UTF-8 at all.
+    scratch.Write(
+        "OUTPUT/\xC3\x9C"
+        "ber-\xCE\xB1.dat",
+        "");
+    scratch.Write("OUTPUT/z\xFF.dat", "");
+    headless::Script().Move(100, 300);
+    OpenPickerWithoutClick("OUTPUT\\*.dat");
+    // Sorted by their bytes, z (7A) before Ü (C3 9C), side by side.
+    EXPECT_EQ(PixelsOf(LightGray, 45, 90, 195, 97), TextPixels(50, 90, "z?.dat"));
+    EXPECT_EQ(PixelsOf(LightGray, 196, 90, 595, 97), TextPixels(200, 90,
+                                                                "\x9A"
+                                                                "ber-?.dat"))
+        << "Ü is 154";
+
+    UiFileTest::UiTest::SetUp();
+    SetViewPort(0, 20, 639, 479, true);
+    const auto [x, y] = CellPoint(2, 1);
+    headless::Script().Click(x, y);
+    EXPECT_EQ(PickFile("OUTPUT\\*.dat"),
+              "\xC3\x9C"
+              "ber-\xCE\xB1.dat")
+        << "picked by its own name";
+}
+
+TEST(FontText, MapsUtf8ToTheCodePageAndKeepsOrReplacesOtherBytes) {
+    struct Case {
+        std::string text;
+        std::string lenient;
+        std::string strict;
+    };
+    const Case cases[] = {
+        {"plain.inp", "plain.inp", "plain.inp"},
+        {"\xC3\xA4\xC3\x9F", "\x84\xE1", "\x84\xE1"},  // ä ß
+        {"\xE2\x82\xAC", "?", "?"},                    // € has no code
+        {"\xF0\x9F\x98\x80x", "?x", "?x"},             // four bytes, no code
+        {"\x84", "\x84", "?"},                         // typed in the program: ä
+        {"\xC3", "\xC3", "?"},                         // cut short
+        {"\xC3(", "\xC3(", "?("},                      // not followed by a continuation
+        {"\xC0\xAF", "\xC0\xAF", "??"},                // overlong
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FontText(c.text), c.lenient) << c.text;
+        EXPECT_EQ(FontText(c.text, true), c.strict) << c.text;
+    }
 }
 
 }  // namespace
