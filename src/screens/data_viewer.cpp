@@ -127,7 +127,7 @@ private:
 
     static void NoticeKeptInMemory(const base::FileProblem& problem) {
         ui::ShowNoticeAndWait(problem.Text() +
-                              "\nthe text and its edits are kept in memory; Save and to still work");
+                              "\nthe text and its edits are kept in memory: \"Save\" and \"to\" still work");
     }
 
     std::optional<std::vector<std::string>> memory_;
