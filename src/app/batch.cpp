@@ -13,6 +13,7 @@
 #include "base/dos_path.hpp"
 #include "base/text_file.hpp"
 #include "base/user_output.hpp"
+#include "core/measure.hpp"
 #include "core/run_session.hpp"
 #include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
@@ -37,6 +38,7 @@ struct Outputs {
     std::optional<base::UserOutput> csv;
     std::optional<base::UserOutput> picture;
     int jsonRuns = 0;
+    bool measured = false;  // the JSON holds a ranking, whole already
 };
 
 // The session of a call and, when a picture is asked for, the screen its runs are drawn on.
@@ -106,6 +108,20 @@ int RunValues(const BatchOptions& options, Batch& batch) {
     return 0;
 }
 
+// Ranks the measurement of the options; its JSON is the one result of the call (an object, not the
+// runs' array). Nothing of the working directory is written.
+int RankMeasure(const BatchOptions& options, Batch& batch) {
+    core::MeasureInput input;
+    if (const std::string why = MeasureInputFromOptions(options, input); !why.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the measurement: %s\n", why.c_str());
+        return RefusedStatus;
+    }
+    const core::MeasureResult result = core::RankMeasurement(input);
+    base::WriteUserOutput(*batch.outputs.json, results::MeasureJson(input, result).dump(2) + "\n");
+    batch.outputs.measured = true;
+    return 0;
+}
+
 // Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
 bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
     const auto open = [](const std::optional<std::string>& path, std::optional<base::UserOutput>& output) {
@@ -132,7 +148,8 @@ void AbandonOutputs(Outputs& outputs) {
 // Ends the results once every run ran; false (with the reason) when one could not be written.
 bool FinishResults(Outputs& outputs) {
     bool finished = true;
-    if (outputs.json) base::WriteUserOutput(*outputs.json, outputs.jsonRuns == 0 ? "[]\n" : "\n]\n");
+    if (outputs.json && !outputs.measured)
+        base::WriteUserOutput(*outputs.json, outputs.jsonRuns == 0 ? "[]\n" : "\n]\n");
     for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv}) {
         if (!*output) continue;
         if (const std::string problem = base::FinishUserOutput(**output); !problem.empty()) {
@@ -150,6 +167,7 @@ int RunBatch(int argc, char** argv) {
     if (const std::optional<int> status = ParseBatchOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
+    if (options.Measuring()) options.names.clear();
     Batch batch;
     batch.quiet =
         options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
@@ -165,7 +183,11 @@ int RunBatch(int argc, char** argv) {
             batch.screen.emplace();
         }
         int status = 0;
-        if (values) status = RunValues(options, batch);
+        if (options.Measuring()) {
+            status = RankMeasure(options, batch);
+        } else if (values) {
+            status = RunValues(options, batch);
+        }
         for (std::size_t i = 0; status == 0 && i < options.names.size(); ++i)
             status = RunFile(options.names[i], batch);
         if (status != 0) {

@@ -1,6 +1,10 @@
 #include "app/batch_options.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/version.hpp"
 #include "base/dos_path.hpp"
@@ -22,6 +26,19 @@ constexpr const char* Usage =
     "its number 1..8), each vector as Q,P with Q one of t, 1, 1/t, 1/tt and P 1..255, one to nine\n"
     "vectors; they are checked as a parameter file's are. The files are named after --name STEM\n"
     "(default pelor).\n"
+    "\n"
+    "       pelorantis-batch --phase T2..T16 --measure psi=DEG,rho=R [--tilt TX,TY ...] [--sigma DEG,R]\n"
+    "                        [--holder TX,TY] [--eta DEG] [--max-p N] --json FILE\n"
+    "\n"
+    "With --measure or --tilt the call ranks every (Q, P) of the phase against what was measured on\n"
+    "its two-fold (G) pattern instead of running: psi, the angle in degrees of the reflection V to the\n"
+    "in-plane row; rho, its length over the layer-line spacing (either may be left out); each --tilt\n"
+    "the holder's reading (outer x, inner y, degrees) of a zone axis reached with V kept excited, in\n"
+    "the order they were reached (the first may be G itself); --sigma the uncertainties of the angles\n"
+    "and of rho (default 0.5,0.02); --holder the holder's limits (default 35,30); --eta the angle of\n"
+    "the ten-fold row on the screen from the holder's x axis, for a plan from G alone; --max-p the\n"
+    "largest P tried (default 4 times the phase number). The ranking and the tilt plan of the best set\n"
+    "go to --json; no .dat or .ps is written. See docs/measure.md.\n"
     "\n"
     "Options:\n"
     "  --json FILE   the results of every run of the call as JSON (- for standard output)\n"
@@ -68,11 +85,17 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             std::printf("pelorantis-batch %s\n", Version);
             return 0;
         } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
-                   arg == "--name" || arg == "--vector") {
+                   arg == "--name" || arg == "--vector" || arg == "--measure" || arg == "--tilt" ||
+                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--max-p") {
             const std::optional<std::string> given = value(i);
-            if (!given)
-                return UsageError(
-                    arg + (arg == "--phase" || arg == "--vector" ? " needs a value" : " needs a file name"));
+            const bool fileName = arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--name";
+            if (!given) return UsageError(arg + (fileName ? " needs a file name" : " needs a value"));
+            if (arg == "--measure") options.measure = *given;
+            if (arg == "--tilt") options.tilts.push_back(*given);
+            if (arg == "--sigma") options.sigma = *given;
+            if (arg == "--holder") options.holder = *given;
+            if (arg == "--eta") options.eta = *given;
+            if (arg == "--max-p") options.maxP = *given;
             if (arg == "--png") options.picture = *given;
             if (arg == "--json") options.json = *given;
             if (arg == "--csv") options.csv = *given;
@@ -90,6 +113,18 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             return UsageError("unknown option " + base::PrintableName(arg));
         }
     }
+    const bool tuning = options.sigma || options.holder || options.eta || options.maxP;
+    if (tuning && !options.Measuring())
+        return UsageError("--sigma, --holder, --eta and --max-p go with --measure or --tilt");
+    if (options.Measuring()) {
+        if (!options.phase) return UsageError("--measure and --tilt need --phase");
+        if (!options.vectors.empty() || !options.names.empty())
+            return UsageError("a measurement is ranked alone: no --vector and no parameter files with it");
+        if (!options.json) return UsageError("--measure and --tilt give their ranking with --json");
+        if (options.csv || !options.picture.empty() || options.stemGiven)
+            return UsageError("--csv, --png and --name go with runs, not with a measurement");
+        return std::nullopt;
+    }
     const bool values = options.phase || !options.vectors.empty();
     if (values && !options.names.empty())
         return UsageError("give parameter files or --phase and --vector, not both");
@@ -98,6 +133,75 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
     if (options.json && options.csv && *options.json == "-" && *options.csv == "-")
         return UsageError("--json and --csv cannot both go to standard output");
     return std::nullopt;
+}
+
+namespace {
+
+// A real number written whole (what strtod takes, and nothing after it).
+bool ParseReal(const std::string& text, double& value) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+}
+
+// "A,B" as two reals.
+bool ParsePair(const std::string& text, double& a, double& b) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string::npos && ParseReal(text.substr(0, comma), a) &&
+           ParseReal(text.substr(comma + 1), b);
+}
+
+}  // namespace
+
+std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureInput& input) {
+    input = {};
+    const std::string phase = options.phase.value_or("");
+    std::int64_t number = core::PhaseNumberOf(phase);
+    if (number == 0 && !(core::ParseWholeNumber(phase, number) && core::IsValidPhase(number)))
+        return "phase \"" + base::PrintableName(phase) + "\" is not one of T2..T16";
+    input.phase = static_cast<int>(number);
+    if (options.measure) {
+        std::size_t start = 0;
+        const std::string& text = *options.measure;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find(',', start), text.size());
+            const std::string item = text.substr(start, end - start);
+            const std::size_t equals = item.find('=');
+            const std::string name = item.substr(0, equals);
+            double value = 0;
+            if (equals == std::string::npos || (name != "psi" && name != "rho") ||
+                !ParseReal(item.substr(equals + 1), value))
+                return "--measure takes psi=DEGREES and/or rho=RATIO, e.g. psi=55.6,rho=9.7, not \"" +
+                       base::PrintableName(item) + "\"";
+            (name == "psi" ? input.psi : input.rho) = value;
+            start = end + 1;
+        }
+    }
+    for (const std::string& tilt : options.tilts) {
+        core::TiltReading reading;
+        if (!ParsePair(tilt, reading.tx, reading.ty))
+            return "--tilt takes the holder's reading as TX,TY in degrees, not \"" +
+                   base::PrintableName(tilt) + "\"";
+        input.tilts.push_back(reading);
+    }
+    if (options.sigma && !ParsePair(*options.sigma, input.sigmaAngle, input.sigmaRatio))
+        return "--sigma takes DEGREES,RATIO, e.g. 0.5,0.02";
+    if (options.holder && !ParsePair(*options.holder, input.holderLimits.tx, input.holderLimits.ty))
+        return "--holder takes the limits as TX,TY in degrees, e.g. 35,30";
+    if (options.eta) {
+        double eta = 0;
+        if (!ParseReal(*options.eta, eta)) return "--eta takes an angle in degrees";
+        input.eta = eta;
+    }
+    if (options.maxP) {
+        std::int64_t maxP = 0;
+        if (!core::ParseWholeNumber(*options.maxP, maxP) || !core::PRange.Contains(maxP))
+            return "--max-p takes a whole number in 1..255";
+        input.maxP = static_cast<int>(maxP);
+    }
+    return core::MeasureInputProblem(input);
 }
 
 }  // namespace app

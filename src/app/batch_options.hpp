@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/measure.hpp"
 #include "core/run_values.hpp"
 
 namespace app {
@@ -21,6 +22,15 @@ struct BatchOptions {
     std::vector<core::GivenVector> vectors;
     std::string stem = "pelor";
     bool stemGiven = false;
+    // A measurement to rank instead of a run (--measure, --tilt, ...), as given.
+    std::optional<std::string> measure;
+    std::vector<std::string> tilts;
+    std::optional<std::string> sigma;
+    std::optional<std::string> holder;
+    std::optional<std::string> eta;
+    std::optional<std::string> maxP;
+
+    bool Measuring() const { return measure || !tilts.empty(); }
 };
 
 // The options, or the exit status of a usage error (said on standard error) or of --help and
@@ -29,5 +39,9 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
 
 // Says what is wrong with the arguments; returns the exit status of a usage error.
 int UsageError(const std::string& what);
+
+// The measurement of the options (--phase, --measure, --tilt, --sigma, --holder, --eta, --max-p),
+// or why it cannot be taken.
+std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureInput& input);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "app/version.hpp"
 #include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
+#include "core/measure.hpp"
 #include "core/run_values.hpp"
 #include "results/run_results.hpp"
 
@@ -104,6 +106,7 @@ struct PythonBuilder {
 
     static py::object Object() { return Owned(PyDict_New()); }
     static py::object Array() { return Owned(PyList_New(0)); }
+    static py::object Null() { return py::none(); }
     template <typename V>
     void Add(py::object& object, const char* key, V&& value) {
         const py::object item = Make(std::forward<V>(value));
@@ -157,6 +160,32 @@ py::object Run(py::handle phase, const std::vector<std::pair<py::object, py::obj
     return results::RunTree(builder, "the values given", input, result, {});
 }
 
+py::object Match(py::handle phase, std::optional<double> psi, std::optional<double> rho,
+                 const std::vector<std::pair<double, double>>& tilts, double sigma, double sigmaRatio,
+                 std::pair<double, double> holder, std::optional<double> eta, std::optional<int> maxP) {
+    // The phase as run() takes it, through the same check.
+    core::MeasureInput input;
+    input.phase = InputFromValues(phase, {{py::int_(1), py::int_(1)}}).phase;
+    input.psi = psi;
+    input.rho = rho;
+    for (const auto& [tx, ty] : tilts) input.tilts.push_back({tx, ty});
+    input.sigmaAngle = sigma;
+    input.sigmaRatio = sigmaRatio;
+    input.holderLimits = {holder.first, holder.second};
+    input.eta = eta;
+    input.maxP = maxP.value_or(0);
+    if (maxP && *maxP == 0) RaiseValueError(core::PRange.Refusal(0));
+    if (const std::string problem = core::MeasureInputProblem(input); !problem.empty())
+        RaiseValueError(problem);
+    core::MeasureResult result;
+    {
+        py::gil_scoped_release released;
+        result = core::RankMeasurement(input);
+    }
+    PythonBuilder builder;
+    return results::MeasureTree(builder, input, result);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(pelorantis, module) {
@@ -178,6 +207,22 @@ PYBIND11_MODULE(pelorantis, module) {
                "'traceRow', 'indices', 'theta', 'delta', 'x', 'y', 'z', 'accepted'}]}]}], 'files': []}.\n"
                "Each call stands alone: nothing carries over from the call before. The computation\n"
                "releases the GIL, so runs on several Python threads go in parallel.");
+    module.def(
+        "match", &Match, py::arg("phase"), py::arg("psi") = py::none(), py::arg("rho") = py::none(),
+        py::arg("tilts") = std::vector<std::pair<double, double>>{}, py::arg("sigma") = 0.5,
+        py::arg("sigma_ratio") = 0.02, py::arg("holder") = std::pair<double, double>{35, 30},
+        py::arg("eta") = py::none(), py::arg("max_p") = py::none(),
+        "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
+        "      eta=None, max_p=None) -> dict\n\n"
+        "Ranks every (Q, P) of the phase against a reflection V measured on the two-fold (G)\n"
+        "pattern: psi, its angle to the in-plane row in degrees; rho, its length over the layer-line\n"
+        "spacing; tilts, up to five holder readings (tx, ty) in degrees of zone axes reached with V\n"
+        "kept excited, in the order reached (the first may be G). sigma and sigma_ratio are the\n"
+        "uncertainties of the angles and of rho, holder the holder's limits, eta the angle of the\n"
+        "ten-fold row on the screen from the holder's x axis (a plan from G alone), max_p the\n"
+        "largest P tried (default 4 times the phase number). The result has the fields of\n"
+        "`pelorantis-batch --measure ... --json`: {'measurement', 'ranking', 'plan'} (docs/measure.md).\n"
+        "A measurement that cannot be ranked raises ValueError.");
     module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
                "format_fixed(value, width, decimals) -> str\n\n"
                "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"

@@ -19,6 +19,7 @@ struct JsonBuilder {
 
     static json Object() { return json::object(); }
     static json Array() { return json::array(); }
+    static json Null() { return json(nullptr); }
     template <typename V>
     static void Add(json& object, const char* key, V&& value) {
         static_assert(!std::is_same_v<std::remove_cvref_t<V>, float>, "a stored real goes through Stored");
@@ -59,6 +60,11 @@ json RunJson(const std::string& source, const core::RunInput& input, const core:
              const std::vector<std::string>& files) {
     JsonBuilder builder;
     return RunTree(builder, source, input, result, files);
+}
+
+json MeasureJson(const core::MeasureInput& input, const core::MeasureResult& result) {
+    JsonBuilder builder;
+    return MeasureTree(builder, input, result);
 }
 
 std::string CsvHeader() {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/numeric.hpp"
+#include "core/measure.hpp"
 #include "core/run_result.hpp"
 #include "core/run_values.hpp"
 
@@ -34,6 +36,7 @@ double Stored(float value);
 //   void Add(Value& object, const char* key, V&& value)
 //                                     the next field; the key is a string literal, each once
 //   void Append(Value& array, V&& value)
+//   Value Null()                      nothing there (a reading not matched, a plan not worked out)
 // where a V is a Value or one of bool, int, std::uint8_t, double, const char*, std::string. A
 // stored real arrives as Stored(value), never as a float.
 template <typename Builder>
@@ -65,6 +68,7 @@ typename Builder::Value CandidateTree(Builder& b, const core::Candidate& c) {
     b.Add(candidate, "y", c.y);
     b.Add(candidate, "z", c.z);
     b.Add(candidate, "accepted", c.accepted);
+    b.Add(candidate, "tiltFromG", core::TiltFromG(c.theta, c.traceRow));
     return candidate;
 }
 
@@ -93,6 +97,7 @@ typename Builder::Value VectorTree(Builder& b, int number, const core::VectorRes
         b.Add(entry, "row", ++row);
         b.Add(entry, "angleToAxis", Stored(r.angleToAxis));
         b.Add(entry, "angleBetweenVectors", Stored(r.angleBetweenVectors));
+        b.Add(entry, "tiltFromG", core::TiltFromG(r.angleToAxis, row));
         b.Append(rows, std::move(entry));
     }
     typename Builder::Value spots = b.Array();
@@ -138,5 +143,109 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
     b.Add(run, "files", std::move(written));
     return run;
 }
+
+// A measurement ranked (core::RankMeasurement): what was measured, every (Q, P) of the phase best
+// first, and the plan of the first.
+template <typename Builder>
+typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
+                                    const core::MeasureResult& result) {
+    typename Builder::Value measured = b.Object();
+    b.Add(measured, "phase", core::PhaseNames[input.phase]);
+    b.Add(measured, "phaseNumber", input.phase);
+    input.psi ? b.Add(measured, "psi", *input.psi) : b.Add(measured, "psi", b.Null());
+    input.rho ? b.Add(measured, "rho", *input.rho) : b.Add(measured, "rho", b.Null());
+    typename Builder::Value tilts = b.Array();
+    for (const core::TiltReading& r : input.tilts) {
+        typename Builder::Value reading = b.Object();
+        b.Add(reading, "tx", r.tx);
+        b.Add(reading, "ty", r.ty);
+        b.Append(tilts, std::move(reading));
+    }
+    b.Add(measured, "tilts", std::move(tilts));
+    b.Add(measured, "sigmaAngle", input.sigmaAngle);
+    b.Add(measured, "sigmaRatio", input.sigmaRatio);
+    typename Builder::Value holder = b.Object();
+    b.Add(holder, "tx", input.holderLimits.tx);
+    b.Add(holder, "ty", input.holderLimits.ty);
+    b.Add(measured, "holderLimits", std::move(holder));
+    input.eta ? b.Add(measured, "eta", *input.eta) : b.Add(measured, "eta", b.Null());
+    b.Add(measured, "maxP", input.maxP > 0 ? input.maxP : 4 * input.phase);
+
+    typename Builder::Value ranking = b.Array();
+    for (const core::Hypothesis& h : result.ranking) {
+        typename Builder::Value rows = b.Array();
+        for (const int row : h.tiltRows) b.Append(rows, row);
+        typename Builder::Value ties = b.Array();
+        for (const int tie : h.ties) b.Append(ties, tie + 1);
+        typename Builder::Value elsewhere = b.Array();
+        for (const std::string& set : h.sameAlphaElsewhere) b.Append(elsewhere, set);
+        typename Builder::Value entry = b.Object();
+        b.Add(entry, "q", core::QLabelTable[h.q]);
+        b.Add(entry, "qNumber", h.q);
+        b.Add(entry, "p", h.p);
+        b.Add(entry, "alphaDegrees", h.alpha);
+        b.Add(entry, "rho", h.rho);
+        b.Add(entry, "chi2", h.chi2);
+        b.Add(entry, "weight", h.weight);
+        b.Add(entry, "tiltRows", std::move(rows));
+        b.Add(entry, "ties", std::move(ties));
+        b.Add(entry, "sameAlphaElsewhere", std::move(elsewhere));
+        b.Append(ranking, std::move(entry));
+    }
+
+    typename Builder::Value planRows = b.Array();
+    for (const core::PlanRow& row : result.plan) {
+        typename Builder::Value axes = b.Array();
+        for (const core::PlanZoneAxis& axis : row.zoneAxes) {
+            typename Builder::Value indices = b.Array();
+            for (const int h : axis.indices) b.Append(indices, h);
+            typename Builder::Value zoneAxis = b.Object();
+            b.Add(zoneAxis, "indices", std::move(indices));
+            b.Add(zoneAxis, "theta", axis.theta);
+            b.Add(zoneAxis, "delta", axis.delta);
+            b.Add(zoneAxis, "tiltFromG", axis.tiltFromG);
+            b.Append(axes, std::move(zoneAxis));
+        }
+        typename Builder::Value entry = b.Object();
+        b.Add(entry, "row", row.row);
+        b.Add(entry, "theta", row.theta);
+        b.Add(entry, "tiltFromG", row.tiltFromG);
+        if (row.matchedReading >= 0) {
+            b.Add(entry, "matchedReading", row.matchedReading + 1);
+            b.Add(entry, "residual", row.residual);
+        } else {
+            b.Add(entry, "matchedReading", b.Null());
+            b.Add(entry, "residual", b.Null());
+        }
+        if (row.holder) {
+            typename Builder::Value reading = b.Object();
+            b.Add(reading, "tx", row.holder->tx);
+            b.Add(reading, "ty", row.holder->ty);
+            b.Add(entry, "holder", std::move(reading));
+            b.Add(entry, "reachable", row.reachable);
+        } else {
+            b.Add(entry, "holder", b.Null());
+            b.Add(entry, "reachable", b.Null());
+        }
+        b.Add(entry, "zoneAxes", std::move(axes));
+        b.Append(planRows, std::move(entry));
+    }
+    typename Builder::Value plan = b.Object();
+    if (!result.ranking.empty()) {
+        b.Add(plan, "q", core::QLabelTable[result.ranking.front().q]);
+        b.Add(plan, "p", result.ranking.front().p);
+    }
+    b.Add(plan, "holderPlanned", result.holderPlanned);
+    b.Add(plan, "rows", std::move(planRows));
+
+    typename Builder::Value tree = b.Object();
+    b.Add(tree, "measurement", std::move(measured));
+    b.Add(tree, "ranking", std::move(ranking));
+    b.Add(tree, "plan", std::move(plan));
+    return tree;
+}
+
+// The same as JSON.
+nlohmann::ordered_json MeasureJson(const core::MeasureInput& input, const core::MeasureResult& result);
 
 }  // namespace results

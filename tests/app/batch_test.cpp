@@ -87,6 +87,46 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
     }
 }
 
+TEST(BatchTool, AMeasurementIsRankedAloneAndRefusalsSayWhy) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        int status;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no phase", "--measure psi=30 --json -", 2, "--measure and --tilt need --phase"},
+        {"no --json", "--phase T4 --measure psi=30", 2, "give their ranking with --json"},
+        {"with a vector", "--phase T4 --vector t,1 --measure psi=30 --json -", 2, "ranked alone"},
+        {"with --csv", "--phase T4 --measure psi=30 --json - --csv x.csv", 2, "go with runs"},
+        {"--sigma alone", "--phase T4 --vector t,1 --sigma 1,0.1", 2, "go with --measure or --tilt"},
+        {"an unknown quantity", "--phase T4 --measure psi=30,phi=2 --json -", 2, "not \"phi=2\""},
+        {"psi not a number", "--phase T4 --measure psi=nan --json -", 2,
+         "psi must be a number of degrees in 0..90"},
+        {"psi above 90", "--phase T4 --measure psi=91 --json -", 2,
+         "psi must be a number of degrees in 0..90"},
+        {"rho 0", "--phase T4 --measure rho=0 --json -", 2, "rho must be a number above 0"},
+        {"a tilt beyond 90", "--phase T4 --tilt 0,0 --tilt 95,0 --json -", 2, "in -90..90"},
+        {"a tilt with one angle", "--phase T4 --tilt 5 --json -", 2,
+         "--tilt takes the holder's reading as TX,TY"},
+        {"one tilt alone", "--phase T4 --tilt 5,5 --json -", 2, "nothing measured"},
+        {"P up to 300", "--phase T4 --measure psi=30 --max-p 300 --json -", 2,
+         "--max-p takes a whole number in 1..255"},
+        {"a phase that is not one", "--phase T5 --measure psi=30 --json -", 2,
+         "\"T5\" is not one of T2..T16"},
+        {"ranked", "--phase T4 --measure psi=55.6,rho=9.7 --tilt 2.1,-4.0 --tilt 20.5,11.2 --json -", 0,
+         "\"ranking\": ["},
+    };
+    for (const auto& c : cases) {
+        WorkDir work;
+        const auto files = work.Files();
+        const Outcome outcome = RunBatch(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.expected), std::string::npos) << c.name << "\n" << outcome.output;
+        EXPECT_EQ(work.Files(), files) << c.name << ": a measurement writes nothing in the working directory";
+    }
+}
+
 // The picture shows the panel as the load button and execute would leave it in the window: the
 // phase and its own c/a.
 TEST(BatchTool, PictureShowsThePanelAsTheWindowWould) {

@@ -200,5 +200,27 @@ for value, width, decimals, reason in [
     else:
         raise AssertionError(f"format_fixed({value}, {width}, {decimals}) was not refused")
 
+# A measurement ranked in Python is the batch tool's --measure JSON, and refusals raise ValueError.
+with tempfile.TemporaryDirectory() as work:
+    shutil.copytree(template, work, dirs_exist_ok=True)
+    arguments = ["--phase", "T4", "--measure", "psi=55.6,rho=9.7", "--tilt", "2.1,-4.0", "--tilt", "20.5,11.2",
+                 "--eta", "12", "--json", "-"]
+    done = subprocess.run([batch, *arguments], cwd=work, capture_output=True, check=True)
+    same(pelorantis.match("T4", psi=55.6, rho=9.7, tilts=[(2.1, -4.0), (20.5, 11.2)], eta=12),
+         json.loads(done.stdout), "match")
+for arguments, reason in [
+    ({}, "nothing measured"),
+    ({"psi": 91}, "psi must be a number of degrees in 0..90"),
+    ({"rho": -1}, "rho must be a number above 0"),
+    ({"psi": float("nan")}, "psi must be a number of degrees in 0..90"),
+    ({"psi": 30, "tilts": [(0, 0), (0, 100)]}, "a tilt reading must be two numbers of degrees in -90..90"),
+]:
+    try:
+        pelorantis.match("T4", **arguments)
+    except ValueError as refused:
+        assert reason in str(refused), f"match({arguments}): {str(refused)!r}"
+    else:
+        raise AssertionError(f"match({arguments}) was not refused")
+
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
       "same refusals; reasons whole and printable")
