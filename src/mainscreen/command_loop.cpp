@@ -9,6 +9,7 @@
 #include "mainscreen/button_map.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "mainscreen/main_screen.hpp"
+#include "mainscreen/measure_screen.hpp"
 #include "mainscreen/readout_hook.hpp"
 #include "report/parameter_file.hpp"
 #include "screens/title_screen.hpp"
@@ -170,7 +171,15 @@ void SaveParameters(core::RunSession& session) {
 void CommandLoop(core::RunSession& session, ScreenState& screen) {
     CommandId code = CmdNone;
     do {
-        const ui::Click click = ui::WaitClick();
+        const ui::Click click = ui::WaitClickOrKey();
+        if (click.buttons == 0) {
+            // M opens the measure screen; other keys mean nothing here.
+            if (const int key = ui::TakeWaitingKey(); key == 'm' || key == 'M') {
+                RunMeasureScreen(session, screen);
+                WholeScreenViewPort();
+            }
+            continue;
+        }
         code = HitTest(click.x, click.y);
         if (click.buttons == 2) RunReadout(session, screen);
         Carry(session, screen, code);

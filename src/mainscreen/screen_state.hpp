@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/indexed_array.hpp"
+#include "core/measure.hpp"
 #include "core/run_session.hpp"
 
 namespace mainscreen {
@@ -24,6 +25,8 @@ struct ScreenState {
     bool monochrome = false;
     bool indexingMode = false;
     bool readoutActive = false;
+    // What the measure screen was given, kept for its next opening.
+    core::MeasureInput measure;
 };
 
 // The colours of a run: each vector's own, or black for all when monochrome.

@@ -191,4 +191,8 @@ std::string EditLine(const std::string& initialText, int x, int y, int colour) {
     return text;
 }
 
+int TakeWaitingKey() {
+    return platform::KeyWaiting() ? platform::ReadKey() : -1;
+}
+
 }  // namespace ui

@@ -30,6 +30,9 @@ void EditField(const std::string& prompt, const std::string& allowed, std::strin
 // right button cancelled or the text ended empty.
 std::string EditLine(const std::string& initialText, int x, int y, int colour);
 
+// The key waiting (code page 437, Enter 13, Escape 27), taken; -1 when none waits.
+int TakeWaitingKey();
+
 // The number reading of the dialogs: leading blanks, an optional sign, then the number using the
 // whole rest of the text; anything else reads as 0.
 float ReadRealText(const std::string& text);

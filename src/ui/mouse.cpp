@@ -295,7 +295,21 @@ void ResetMouseRange() {
     SetMouseRange(0, MaxX, 0, MaxY);
 }
 
+namespace {
+Click WaitClickOrKey(bool endOnKey);
+}  // namespace
+
 Click WaitClick() {
+    return WaitClickOrKey(false);
+}
+
+Click WaitClickOrKey() {
+    return WaitClickOrKey(true);
+}
+
+namespace {
+
+Click WaitClickOrKey(bool endOnKey) {
     for (;;) {
         // Without a mouse the wait never ends; keep the host alive (the window can still be closed).
         if (!MousePresent) {
@@ -326,8 +340,14 @@ Click WaitClick() {
             SyncOverlay(x, y);
             return {x, y, static_cast<int>(now.buttons)};
         }
+        if (endOnKey && platform::KeyWaiting()) {
+            const PointerReading pointer = ReadPointer();
+            return {pointer.x, pointer.y, 0};
+        }
     }
 }
+
+}  // namespace
 
 ControlArea BoxArea(int x1, int y1, int x2, int y2) {
     return [=](int x, int y) { return PointInBox(x, y, x1, y1, x2, y2); };

@@ -50,6 +50,8 @@ void ResetMouseRange();
 // Every press counts, in order: one that came while the program was busy is given with the position
 // where it was made when more presses came after it.
 Click WaitClick();
+// The same, but a key typed ends the wait too: then buttons is 0 and the key is left waiting.
+Click WaitClickOrKey();
 // Where a held button repeats its control: true while the pointer is on it.
 using ControlArea = std::function<bool(int x, int y)>;
 ControlArea BoxArea(int x1, int y1, int x2, int y2);  // as PointInBox

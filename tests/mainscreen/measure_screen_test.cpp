@@ -1,0 +1,140 @@
+#include "mainscreen/measure_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/headless/headless.hpp"
+#include "support/screen.hpp"
+#include "support/session.hpp"
+#include "support/work_dir.hpp"
+#include "ui/graphics.hpp"
+
+namespace {
+
+using headless::Script;
+using testsupport::StartMainScreen;
+using testsupport::WorkDir;
+
+// Screen points of the measure screen's parts.
+constexpr int FieldX = 300, PsiY = 79, RhoY = 95, Tilt1Y = 111, Tilt2Y = 127;
+constexpr int CloseX = 515, CloseY = 91, FirstSetX = 300, FirstSetY = 259;
+
+struct Outcome {
+    testsupport::ScreenImage screen;
+    std::map<std::string, std::string> files;
+    int phase = 0;
+    int q1 = 0, p1 = 0;
+    int beeps = 0;
+};
+
+// A session on T4 in which `user` acts; the loop runs until the script is used up.
+Outcome Session(const std::function<void()>& user, testsupport::ScreenImage* before = nullptr) {
+    WorkDir work;
+    StartMainScreen();
+    Script().Click(60, 190).Wait(600);  // T2 -> T4
+    Script().Do([before] {
+        if (before) *before = testsupport::Screen();
+    });
+    user();
+    testsupport::RunUntilScriptEnds(testsupport::CommandLoop);
+    const core::Parameters& parameters = testsupport::WindowParameters();
+    return {testsupport::Screen(),   work.Files(),
+            parameters.phase,        parameters.vectors[1].q,
+            parameters.vectors[1].p, testsupport::BeepCount()};
+}
+
+void Field(int y, const char* typed, unsigned hold = 0) {
+    Script().Move(FieldX, y).Press().Hold(hold).Release().Wait(600).Type(typed).Enter().Wait(600);
+}
+
+// The worked case of docs/measure.md.
+void WorkedCase(unsigned hold = 0) {
+    Script().Key('m').Wait(600);
+    Field(PsiY, "55.4", hold);
+    Field(RhoY, "9.75", hold);
+    Field(Tilt1Y, "2.1,-4.0", hold);
+    Field(Tilt2Y, "22.6,-10.5", hold);
+}
+
+TEST(MeasureScreen, LeavingItPutsTheMainScreenBackPixelForPixel) {
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"Escape", [] { Script().Key(27); }},
+        {"close", [] { Script().Click(CloseX, CloseY); }},
+        {"a click outside", [] { Script().Click(60, 300); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        testsupport::ScreenImage before;
+        const Outcome outcome = Session(
+            [&] {
+                WorkedCase();
+                way.leave();
+                Script().Wait(600);
+            },
+            &before);
+        EXPECT_TRUE(outcome.screen == before);
+        EXPECT_EQ(outcome.phase, 2);
+        EXPECT_EQ(outcome.q1, 1) << "V1 stays t 1";
+        EXPECT_EQ(outcome.p1, 1);
+        EXPECT_EQ(outcome.files.count("OUTPUT/pelor.dat"), 0u) << "nothing run";
+    }
+}
+
+TEST(MeasureScreen, AClickOnASetRunsItAndShowsItsPlanUntilTheNextClick) {
+    testsupport::ScreenImage plan;
+    const Outcome measured = Session([&] {
+        WorkedCase();
+        Script().Click(FirstSetX, FirstSetY).Wait(1500).Do([&] { plan = testsupport::Screen(); });
+        Script().Click(400, 300).Wait(600);
+    });
+    EXPECT_EQ(measured.q1, 1);
+    EXPECT_EQ(measured.p1, 8) << "V1 is the first set, (t, 8)";
+    EXPECT_NE(measured.files.at("OUTPUT/pelor.dat").find("P=8"), std::string::npos);
+    {
+        // The plan showed over the pattern, in the readout's panel.
+        testsupport::ScreenImage after = measured.screen;
+        int changed = 0;
+        for (std::size_t i = 0; i < plan.size(); ++i) changed += plan[i] != after[i];
+        EXPECT_GT(changed, 500) << "a panel showed, and went";
+    }
+    // The same as setting V1 and pressing execute.
+    const Outcome executed = Session([] {
+        Script().Do([] { testsupport::WindowParameters().vectors[1] = {1, 8}; }).Click(60, 460).Wait(600);
+    });
+    EXPECT_TRUE(measured.screen == executed.screen);
+    EXPECT_EQ(measured.files, executed.files);
+}
+
+TEST(MeasureScreen, HeldClicksOnItsControlsActOnce) {
+    const auto used = [](unsigned hold) {
+        return Session([hold] {
+            WorkedCase(hold);
+            Script()
+                .Move(FirstSetX, FirstSetY)
+                .Press()
+                .Hold(hold)
+                .Release()
+                .Wait(1500)
+                .Click(400, 300)
+                .Wait(600);
+        });
+    };
+    const Outcome quick = used(0);
+    for (const unsigned hold : {100u, 300u}) {
+        SCOPED_TRACE(hold);
+        const Outcome held = used(hold);
+        EXPECT_TRUE(held.screen == quick.screen);
+        EXPECT_EQ(held.files, quick.files);
+        EXPECT_EQ(held.beeps, quick.beeps) << "one run, one dialog a field";
+        EXPECT_EQ(held.p1, 8);
+    }
+}
+
+}  // namespace
