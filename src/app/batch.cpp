@@ -11,11 +11,14 @@
 
 #include "app/batch_options.hpp"
 #include "base/dos_path.hpp"
+#include "base/parallel.hpp"
 #include "base/text_file.hpp"
 #include "base/user_output.hpp"
+#include "core/indexing.hpp"
 #include "core/measure.hpp"
 #include "core/run_session.hpp"
 #include "core/run_values.hpp"
+#include "core/sweep.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "mainscreen/screen_state.hpp"
 #include "platform/platform.hpp"
@@ -122,6 +125,42 @@ int RankMeasure(const BatchOptions& options, Batch& batch) {
     return 0;
 }
 
+// Every set of the sweep on all cores, each run with a fresh carry as a call of its own; their
+// results go out in the order of the sets.
+int RunSweep(const BatchOptions& options, Batch& batch) {
+    core::SweepRequest request;
+    if (const std::string why =
+            core::SweepRequestFromText(*options.sweep, options.sweepQ, options.sweepP, request);
+        !why.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the sweep: %s\n", why.c_str());
+        return RefusedStatus;
+    }
+    const std::vector<core::RunInput> inputs = core::SweepInputs(request);
+    Outputs& outputs = batch.outputs;
+    std::vector<std::string> jsonTexts(outputs.json ? inputs.size() : 0);
+    std::vector<std::string> csvTexts(outputs.csv ? inputs.size() : 0);
+    constexpr const char* Source = "the sweep";
+    base::ParallelFor(inputs.size(), 0, [&](std::size_t i) {
+        core::RunCarry carry;
+        const core::RunResult result = core::ComputeRun(inputs[i], carry);
+        if (outputs.json) {
+            nlohmann::ordered_json one = nlohmann::ordered_json::array();
+            one.push_back(results::RunJson(Source, inputs[i], result, {}));
+            const std::string text = one.dump(2);
+            jsonTexts[i] = text.substr(2, text.size() - 4);
+        }
+        if (outputs.csv) csvTexts[i] = results::CsvRows(Source, result);
+    });
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (outputs.json) {
+            base::WriteUserOutput(*outputs.json, outputs.jsonRuns++ == 0 ? "[\n" : ",\n");
+            base::WriteUserOutput(*outputs.json, jsonTexts[i]);
+        }
+        if (outputs.csv) base::WriteUserOutput(*outputs.csv, csvTexts[i]);
+    }
+    return 0;
+}
+
 // Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
 bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
     const auto open = [](const std::optional<std::string>& path, std::optional<base::UserOutput>& output) {
@@ -167,7 +206,7 @@ int RunBatch(int argc, char** argv) {
     if (const std::optional<int> status = ParseBatchOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
-    if (options.Measuring()) options.names.clear();
+    if (options.Measuring() || options.sweep) options.names.clear();
     Batch batch;
     batch.quiet =
         options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
@@ -183,7 +222,9 @@ int RunBatch(int argc, char** argv) {
             batch.screen.emplace();
         }
         int status = 0;
-        if (options.Measuring()) {
+        if (options.sweep) {
+            status = RunSweep(options, batch);
+        } else if (options.Measuring()) {
             status = RankMeasure(options, batch);
         } else if (values) {
             status = RunValues(options, batch);

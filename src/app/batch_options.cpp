@@ -40,6 +40,13 @@ constexpr const char* Usage =
     "largest P tried (default 4 times the phase number). The ranking and the tilt plan of the best set\n"
     "go to --json; no .dat or .ps is written. See docs/measure.md.\n"
     "\n"
+    "       pelorantis-batch --sweep all|T2,T4,... [--q t,1,1/t,1/tt] [--p MIN..MAX] --json FILE|--csv FILE\n"
+    "\n"
+    "--sweep runs every single-vector set of the phases named (all: T2..T16), of the Q symbols of\n"
+    "--q (default all four) and of P from MIN to MAX (default 1 to 4 times each phase's number, as the\n"
+    "window cycles P), on all cores. Each run stands alone, as one --phase and --vector call would;\n"
+    "no .dat, .ps or table is written, only the results asked for with --json and --csv.\n"
+    "\n"
     "Options:\n"
     "  --json FILE   the results of every run of the call as JSON (- for standard output)\n"
     "  --csv FILE    the same, one row per zone-axis candidate (- for standard output)\n"
@@ -86,10 +93,16 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             return 0;
         } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
                    arg == "--name" || arg == "--vector" || arg == "--measure" || arg == "--tilt" ||
-                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--max-p") {
+                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--max-p" ||
+                   arg == "--sweep" || arg == "--q" || arg == "--p") {
             const std::optional<std::string> given = value(i);
             const bool fileName = arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--name";
             if (!given) return UsageError(arg + (fileName ? " needs a file name" : " needs a value"));
+            if (arg == "--phase" && options.phase)
+                return UsageError("--phase is given once: a call runs one phase (--sweep runs several)");
+            if (arg == "--sweep") options.sweep = *given;
+            if (arg == "--q") options.sweepQ = *given;
+            if (arg == "--p") options.sweepP = *given;
             if (arg == "--measure") options.measure = *given;
             if (arg == "--tilt") options.tilts.push_back(*given);
             if (arg == "--sigma") options.sigma = *given;
@@ -112,6 +125,17 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
         } else {
             return UsageError("unknown option " + base::PrintableName(arg));
         }
+    }
+    if ((!options.sweepQ.empty() || !options.sweepP.empty()) && !options.sweep)
+        return UsageError("--q and --p go with --sweep");
+    if (options.sweep) {
+        if (options.phase || !options.vectors.empty() || !options.names.empty() || options.Measuring())
+            return UsageError(
+                "--sweep names its own runs: no --phase, --vector, --measure or parameter files with it");
+        if (!options.json && !options.csv) return UsageError("--sweep gives its runs with --json or --csv");
+        if (!options.picture.empty() || options.stemGiven)
+            return UsageError("--png and --name go with runs that write files, not with --sweep");
+        return std::nullopt;
     }
     const bool tuning = options.sigma || options.holder || options.eta || options.maxP;
     if (tuning && !options.Measuring())

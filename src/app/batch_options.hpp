@@ -31,6 +31,11 @@ struct BatchOptions {
     std::optional<std::string> maxP;
 
     bool Measuring() const { return measure || !tilts.empty(); }
+
+    // Every single-vector run of phases, Q symbols and P range (--sweep, --q, --p), as given.
+    std::optional<std::string> sweep;
+    std::string sweepQ;
+    std::string sweepP;
 };
 
 // The options, or the exit status of a usage error (said on standard error) or of --help and

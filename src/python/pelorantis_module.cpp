@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/version.hpp"
+#include "base/parallel.hpp"
 #include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
 #include "core/measure.hpp"
 #include "core/run_values.hpp"
+#include "core/sweep.hpp"
 #include "results/run_results.hpp"
 
 namespace py = pybind11;
@@ -186,6 +188,56 @@ py::object Match(py::handle phase, std::optional<double> psi, std::optional<doub
     return results::MeasureTree(builder, input, result);
 }
 
+py::object Sweep(const std::optional<std::vector<std::string>>& phases,
+                 const std::optional<std::vector<std::string>>& qs, py::handle p) {
+    core::SweepRequest request;
+    for (const std::string& name : phases.value_or(std::vector<std::string>{})) {
+        const int phase = core::PhaseNumberOf(name);
+        if (phase == 0 || name[0] != 'T') RaiseValueError("phase \"" + name + "\" is not one of T2..T16");
+        request.phases.push_back(phase);
+    }
+    for (const std::string& symbol : qs.value_or(std::vector<std::string>{})) {
+        const int q = core::QNumberOf(symbol);
+        if (q == 0) RaiseValueError("q \"" + symbol + "\" is not one of t, 1, 1/t, 1/tt");
+        request.qs.push_back(q);
+    }
+    // p: None, one int, or (least, largest); a bool is no number here.
+    const auto whole = [](py::handle value) {
+        if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr()))
+            throw py::type_error("p must be None, an int or a pair of ints (least, largest)");
+        const long long number = value.cast<long long>();
+        if (!core::PRange.Contains(number)) RaiseValueError(core::PRange.Refusal(number));
+        return static_cast<int>(number);
+    };
+    if (!p.is_none()) {
+        if (PyTuple_Check(p.ptr()) || PyList_Check(p.ptr())) {
+            const py::sequence range = py::reinterpret_borrow<py::sequence>(p);
+            if (range.size() != 2)
+                throw py::type_error("p must be None, an int or a pair of ints (least, largest)");
+            request.pMin = whole(range[0]);
+            request.pMax = whole(range[1]);
+        } else {
+            request.pMin = request.pMax = whole(p);
+        }
+    }
+    if (const std::string problem = core::SweepRequestProblem(request); !problem.empty())
+        RaiseValueError(problem);
+    const std::vector<core::RunInput> inputs = core::SweepInputs(request);
+    std::vector<core::RunResult> results(inputs.size());
+    {
+        py::gil_scoped_release released;
+        base::ParallelFor(inputs.size(), 0, [&](std::size_t i) {
+            core::RunCarry carry;
+            results[i] = core::ComputeRun(inputs[i], carry);
+        });
+    }
+    PythonBuilder builder;
+    py::object runs = PythonBuilder::Array();
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
+    return runs;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(pelorantis, module) {
@@ -223,6 +275,13 @@ PYBIND11_MODULE(pelorantis, module) {
         "largest P tried (default 4 times the phase number). The result has the fields of\n"
         "`pelorantis-batch --measure ... --json`: {'measurement', 'ranking', 'plan'} (docs/measure.md).\n"
         "A measurement that cannot be ranked raises ValueError.");
+    module.def(
+        "sweep", &Sweep, py::arg("phases") = py::none(), py::arg("q") = py::none(), py::arg("p") = py::none(),
+        "sweep(phases=None, q=None, p=None) -> list of dict\n\n"
+        "Every single-vector run of the phases ('T2'..'T16'; None: all eight), the Q symbols ('t',\n"
+        "'1', '1/t', '1/tt'; None: all four) and P (an int, a pair (least, largest), or None: 1 to 4\n"
+        "times each phase's number), each as run(phase, [(q, p)]) gives it but with the source\n"
+        "'the sweep': phase by phase, then Q, then P. The runs go on all cores with the GIL released.");
     module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
                "format_fixed(value, width, decimals) -> str\n\n"
                "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"

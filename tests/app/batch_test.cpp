@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,55 @@ TEST(BatchTool, AMeasurementIsRankedAloneAndRefusalsSayWhy) {
         EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.expected), std::string::npos) << c.name << "\n" << outcome.output;
         EXPECT_EQ(work.Files(), files) << c.name << ": a measurement writes nothing in the working directory";
+    }
+}
+
+TEST(BatchTool, ASweepIsTheSingleRunsItNamesAndWritesNothingElse) {
+    WorkDir work;
+    const auto files = work.Files();
+    const Outcome swept = testsupport::RunBatchTool("--sweep T2,T6 --q t,1/tt --p 2..3 --json -", false);
+    ASSERT_EQ(swept.status, 0) << swept.output;
+    const auto runs = nlohmann::ordered_json::parse(swept.output);
+    ASSERT_EQ(runs.size(), 8u);
+    std::size_t i = 0;
+    for (const char* phase : {"T2", "T6"}) {
+        for (const char* q : {"t", "1/tt"}) {
+            for (const int p : {2, 3}) {
+                WorkDir alone;
+                const Outcome single =
+                    testsupport::RunBatchTool(std::string("--phase ") + phase + " --vector " + q + "," +
+                                                  std::to_string(p) + " --json - 2>/dev/null",
+                                              false);
+                auto expected = nlohmann::ordered_json::parse(single.output).at(0);
+                expected["source"] = "the sweep";
+                expected["files"] = nlohmann::ordered_json::array();
+                EXPECT_EQ(runs.at(i++), expected) << phase << " " << q << " " << p;
+            }
+        }
+    }
+    EXPECT_EQ(work.Files(), files) << "no .dat, .ps or table";
+
+    struct Case {
+        const char* arguments;
+        const char* expected;
+    };
+    const Case refusals[] = {
+        {"--sweep T3 --json -", "phase \"T3\" is not one of T2..T16"},
+        {"--sweep t4 --json -", "phase \"t4\" is not one of T2..T16"},
+        {"--sweep all --q 2 --json -", "q \"2\" is not one of t, 1, 1/t, 1/tt"},
+        {"--sweep all --p 0..3 --json -", "p 0 is not in 1..255"},
+        {"--sweep all --p 5..3 --json -", "p runs from its least to its largest value"},
+        {"--sweep all --p x --json -", "p takes MIN..MAX or one number"},
+        {"--sweep all", "--sweep gives its runs with --json or --csv"},
+        {"--sweep all --phase T4 --json -", "--sweep names its own runs"},
+        {"--q t --json -", "--q and --p go with --sweep"},
+        {"--phase T4 --vector t,1 --phase T6 --vector 1,2 --json -", "--phase is given once"},
+    };
+    for (const Case& c : refusals) {
+        const Outcome outcome = RunBatch(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << c.arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.expected), std::string::npos) << c.arguments << "\n"
+                                                                      << outcome.output;
     }
 }
 

@@ -222,5 +222,28 @@ for arguments, reason in [
     else:
         raise AssertionError(f"match({arguments}) was not refused")
 
+# A sweep is the runs it names, in order, each as run() gives it but for its source.
+swept = pelorantis.sweep(["T2", "T6"], ["t", "1/tt"], (2, 3))
+assert len(swept) == 8, len(swept)
+for got, (phase, q, p) in zip(swept, [(f, s, n) for f in ("T2", "T6") for s in ("t", "1/tt") for n in (2, 3)]):
+    expected = pelorantis.run(phase, [(q, p)])
+    expected["source"] = "the sweep"
+    same(got, expected, f"sweep {phase} {q} {p}")
+assert len(pelorantis.sweep()) == 576
+for arguments, error, reason in [
+    ({"phases": ["t4"]}, ValueError, 'phase "t4" is not one of T2..T16'),
+    ({"q": ["2"]}, ValueError, 'q "2" is not one of t, 1, 1/t, 1/tt'),
+    ({"p": 0}, ValueError, "p 0 is not in 1..255"),
+    ({"p": (5, 3)}, ValueError, "p runs from its least to its largest value"),
+    ({"p": True}, TypeError, "p must be None, an int or a pair of ints"),
+    ({"p": "3"}, TypeError, "p must be None, an int or a pair of ints"),
+]:
+    try:
+        pelorantis.sweep(**arguments)
+    except error as refused:
+        assert reason in str(refused), f"sweep({arguments}): {str(refused)!r}"
+    else:
+        raise AssertionError(f"sweep({arguments}) was not refused")
+
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
       "same refusals; reasons whole and printable")

@@ -12,8 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.hpp"
 #include "core/indexing.hpp"
+#include "core/measure.hpp"
 #include "core/run_values.hpp"
+#include "core/sweep.hpp"
 #include "postscript/page.hpp"
 #include "report/report_text.hpp"
 #include "report/run_files.hpp"
@@ -122,6 +125,32 @@ TEST(ParallelRuns, FilesWrittenOnFourThreadsAreEachWhole) {
 
     fs::current_path(previous);
     fs::remove_all(root);
+}
+
+// The sweep's spreading of runs over threads (the batch tool's --sweep and Python's sweep) gives
+// each set's texts as a run alone does, the measurement ranking included.
+TEST(ParallelRuns, ASweepOverThreadsGivesWhatEachRunGivesAlone) {
+    core::SweepRequest request;
+    request.phases = {1, 4, 8};
+    const std::vector<core::RunInput> inputs = core::SweepInputs(request);
+    std::vector<Texts> spread(inputs.size());
+    std::vector<double> weights(inputs.size());
+    base::ParallelFor(inputs.size(), 4, [&](std::size_t i) {
+        spread[i] = RunTexts(inputs[i]);
+        core::MeasureInput measured;
+        measured.phase = inputs[i].phase;
+        measured.psi = 40;
+        weights[i] = core::RankMeasurement(measured).ranking.front().weight;
+    });
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Texts alone = RunTexts(inputs[i]);
+        EXPECT_EQ(spread[i].report, alone.report) << i;
+        EXPECT_EQ(spread[i].csv, alone.csv) << i;
+        core::MeasureInput measured;
+        measured.phase = inputs[i].phase;
+        measured.psi = 40;
+        EXPECT_EQ(weights[i], core::RankMeasurement(measured).ranking.front().weight) << i;
+    }
 }
 
 }  // namespace
