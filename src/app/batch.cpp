@@ -1,8 +1,10 @@
 #include "app/batch.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,8 @@
 namespace app {
 namespace {
 
+// A file that could not be read or written: a result, the picture, standard output, or a file of the
+// working directory.
 constexpr int OutputFailedStatus = 1;
 
 // The outputs of a call, opened before the first run: the results of each run are written as it
@@ -50,6 +54,8 @@ struct Batch {
     std::optional<mainscreen::ScreenState> screen;
     bool quiet = false;
     Outputs outputs;
+    std::vector<std::string> written;  // the files the runs so far wrote
+    std::filesystem::file_time_type start = std::filesystem::file_time_type::clock::now();
 };
 
 // Runs the session's parameters, drawn into the screen when a picture is asked for, and keeps what
@@ -75,8 +81,11 @@ void RunAndKeep(const std::string& source, Batch& batch) {
     // What was written goes to standard error when standard output carries the results.
     std::FILE* out = batch.quiet ? stderr : stdout;
     std::fprintf(out, "%s:\n", source.c_str());
-    for (const std::string& written : files)
-        if (base::FileExists(written)) std::fprintf(out, "  wrote %s\n", written.c_str());
+    for (const std::string& written : files) {
+        if (!base::FileExists(written)) continue;
+        std::fprintf(out, "  wrote %s\n", written.c_str());
+        batch.written.push_back(written);
+    }
 }
 
 int RunFile(const std::string& name, Batch& batch) {
@@ -161,6 +170,39 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
     return 0;
 }
 
+// An error stop of the window program's kind ("pelorantis: runtime error 2: cannot open X: No such
+// file or directory") as the batch tool says it, with what the call had written by then.
+void SayFileError(const platform::Terminated& stop, const Batch& batch) {
+    std::string what = stop.message;
+    constexpr std::string_view Prefix = "pelorantis: runtime error ";
+    if (what.rfind(Prefix, 0) == 0) {
+        const std::size_t colon = what.find(": ", Prefix.size());
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+    }
+    std::fprintf(stderr, "pelorantis-batch: %s (error %d)\n", what.c_str(), stop.exitCode);
+    // The runs before, and what the run that stopped had put in place.
+    std::vector<std::string> files = batch.written;
+    for (const std::string& file :
+         report::RunFileNames(batch.session.reportFileName, batch.session.psFileName)) {
+        std::error_code error;
+        const auto changed = std::filesystem::last_write_time(base::HostPath(file), error);
+        if (!error && changed >= batch.start && std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+    }
+    std::string written;
+    for (const std::string& file : files) written += (written.empty() ? "" : ", ") + file;
+    std::fprintf(stderr, "pelorantis-batch: %s; no result or picture was written\n",
+                 written.empty() ? "no file was written" : ("written before it: " + written).c_str());
+}
+
+// A call that runs files needs a working directory; one with none of its folders is most likely
+// started in the wrong place.
+bool InWorkingDirectory() {
+    for (const char* folder : {"INPUT", "OUTPUT", "PS", "SYSTEM", "TMP"})
+        if (std::filesystem::is_directory(base::HostPath(folder))) return true;
+    return false;
+}
+
 // Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
 bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
     const auto open = [](const std::optional<std::string>& path, std::optional<base::UserOutput>& output) {
@@ -207,6 +249,15 @@ int RunBatch(int argc, char** argv) {
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
     if (options.Measuring() || options.sweep) options.names.clear();
+    if (!options.sweep && !options.Measuring() && !InWorkingDirectory()) {
+        std::fprintf(
+            stderr,
+            "pelorantis-batch: this directory is no working directory (it has no INPUT, OUTPUT, PS, SYSTEM "
+            "or TMP); make one from the installed template and run the tool there:\n"
+            "  cp -r %s ~/pelorantis && cd ~/pelorantis\n",
+            PELORANTIS_TEMPLATE_DIR);
+        return OutputFailedStatus;
+    }
     Batch batch;
     batch.quiet =
         options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
@@ -237,8 +288,8 @@ int RunBatch(int argc, char** argv) {
         }
     } catch (const platform::Terminated& stop) {
         AbandonOutputs(batch.outputs);
-        if (!stop.message.empty()) std::fprintf(stderr, "%s\n", stop.message.c_str());
-        return stop.exitCode;
+        SayFileError(stop, batch);
+        return OutputFailedStatus;
     }
     if (!FinishResults(batch.outputs)) {
         AbandonOutputs(batch.outputs);

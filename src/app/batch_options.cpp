@@ -58,10 +58,13 @@ constexpr const char* Usage =
     "pipe or a device is written to as the runs go; a read-only file, a directory or a path whose\n"
     "folder does not exist is refused before the first run.\n"
     "\n"
-    "Exit status: 0 when every run ran; 2 when a parameter file or the values given are refused (the\n"
-    "reason is printed) or the arguments are wrong; 1 when an output (results, picture, standard\n"
-    "output) cannot be written; on a file error of the working directory, the error report and its\n"
-    "code (the system's error number). SIGTERM, SIGINT and SIGHUP end it with 128 + the signal,\n"
+    "Exit status: 0 when every run ran; 2 for a usage error or a refused input (a parameter file, the\n"
+    "values given, a measurement, a sweep; the reason is printed, no result or picture is written);\n"
+    "1 when a\n"
+    "file could not be read or written (a parameter file, a file of the working directory, the\n"
+    "results, the picture, standard output: the file and the reason are printed, and which files\n"
+    "were written before it). Outside a working directory the tool says where the installed template\n"
+    "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal,\n"
     "leaving no temporary file behind.\n";
 
 }  // namespace

@@ -71,20 +71,36 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
         {"a picture without a name", "--png ''", nullptr, 2, "--png needs a file name"},
         {"a picture that cannot be written", "--png NODIR/x.png", nullptr, 1,
          "cannot create NODIR/x.png: No such file or directory"},
-        {"a name after --", "-- -x.inp", nullptr, 2, "cannot open INPUT\\-x.inp"},
+        {"a name after --", "-- -x.inp", nullptr, 1, "cannot open INPUT\\-x.inp"},
         {"--name without values", "--name foo pelor.inp", nullptr, 2,
          "--name names the files of --phase and --vector"},
-        {"missing file", "none.inp", nullptr, 2,
-         "pelorantis: runtime error 2: cannot open INPUT\\none.inp: No such file or directory"},
-        {"missing OUTPUT", "", [](const WorkDir& w) { std::filesystem::remove_all(w.root / "OUTPUT"); }, 2,
-         "pelorantis: runtime error 2: cannot create OUTPUT\\pelor.dat: No such file or directory"},
+        {"missing file", "none.inp", nullptr, 1,
+         "pelorantis-batch: cannot open INPUT\\none.inp: No such file or directory (error 2)\n"
+         "pelorantis-batch: no file was written; no result or picture was written"},
+        {"a missing file after one that ran", "pelor.inp none.inp", nullptr, 1,
+         "written before it: PS\\pelor.ps, OUTPUT\\pelor.dat, SYSTEM\\table1.dat; no result"},
+        {"missing OUTPUT", "", [](const WorkDir& w) { std::filesystem::remove_all(w.root / "OUTPUT"); }, 1,
+         "pelorantis-batch: cannot create OUTPUT\\pelor.dat: No such file or directory (error 2)\n"
+         "pelorantis-batch: written before it: PS\\pelor.ps; no result"},
+        {"outside a working directory", "",
+         [](const WorkDir& w) {
+             for (const char* folder : {"INPUT", "OUTPUT", "PS", "SYSTEM", "TMP"})
+                 std::filesystem::remove_all(w.root / folder);
+         },
+         1, "make one from the installed template and run the tool there:\n  cp -r "},
+        {"a results path that cannot be written", "--json NODIR/x.json pelor.inp", nullptr, 1,
+         "cannot create NODIR/x.json"},
     };
     for (const auto& c : cases) {
         WorkDir work;
         if (c.prepare) c.prepare(work);
+        const auto files = work.Files();
         const Outcome outcome = RunBatch(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.expected), std::string::npos) << c.name << "\n" << outcome.output;
+        if (c.status != 0 && std::string(c.expected).find("written before it") == std::string::npos) {
+            EXPECT_EQ(work.Files(), files) << c.name << ": nothing written";
+        }
     }
 }
 

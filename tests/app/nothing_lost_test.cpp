@@ -75,7 +75,7 @@ TEST(NothingLost, TheFileSizeLimitIsAFailedWriteNotAKilledProgram) {
     // A shell of its own, so that the limit and the signal's default action are the user's.
     const int raw = std::system(("sh -c 'ulimit -f 20; exec " + run + "' >/dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "killed by a signal";
-    EXPECT_EQ(WEXITSTATUS(raw), 27);
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "a file that could not be written";
     EXPECT_EQ(work.Files(), before);
     EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
 }
