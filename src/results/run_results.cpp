@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/dos_path.hpp"
 #include "base/numeric.hpp"
 #include "core/run_values.hpp"
 
@@ -47,6 +48,10 @@ std::string CsvText(const std::string& text) {
 }
 
 }  // namespace
+
+std::string HostFilePath(const std::string& file) {
+    return base::HostPath(file);
+}
 
 double Stored(float value) {
     char buffer[32];

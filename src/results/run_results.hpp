@@ -25,6 +25,10 @@ std::string CsvHeader();
 // One CR LF line per candidate of the run (accepted or not; see the column "accepted").
 std::string CsvRows(const std::string& source, const core::RunResult& result);
 
+// A file as the program names it (OUTPUT\\pelor.dat) as this system's path, relative to the
+// working directory (OUTPUT/pelor.dat, in the letter case on disk).
+std::string HostFilePath(const std::string& file);
+
 // A stored (single) real as the double with the fewest digits that narrows back to it: 0.555 rather
 // than 0.5550000071525574, and no information lost.
 double Stored(float value);
@@ -72,8 +76,19 @@ typename Builder::Value CandidateTree(Builder& b, const core::Candidate& c) {
     return candidate;
 }
 
+// Where a spot of this kind stands: its angle to the ten-fold axis (the trace row's, or 90 at the
+// corners G and H) and the azimuth of its edge (18 for A-G, 0 for A-H), in degrees.
+inline double SpotAngleToAxis(const core::VectorResult& v, const core::Spot& s) {
+    constexpr int RowOfKind[8] = {0, 2, 4, 0, 0, 1, 3, 5};
+    const int row = RowOfKind[s.kind];
+    return row == 0 ? 90.0 : Stored(v.traceAngles[static_cast<std::size_t>(row - 1)]);
+}
+inline double SpotAzimuth(const core::Spot& s) {
+    return s.kind <= 3 ? 18.0 : 0.0;
+}
+
 template <typename Builder>
-typename Builder::Value SpotTree(Builder& b, const core::Spot& s) {
+typename Builder::Value SpotTree(Builder& b, const core::VectorResult& v, const core::Spot& s) {
     typename Builder::Value candidates = b.Array();
     for (const core::Candidate& c : s.candidates) b.Append(candidates, CandidateTree(b, c));
     typename Builder::Value spot = b.Object();
@@ -85,6 +100,8 @@ typename Builder::Value SpotTree(Builder& b, const core::Spot& s) {
     b.Add(screen, "y", s.screenY);
     b.Add(spot, "screen", std::move(screen));
     b.Add(spot, "candidates", std::move(candidates));
+    b.Add(spot, "angleToAxis", SpotAngleToAxis(v, s));
+    b.Add(spot, "azimuth", SpotAzimuth(s));
     return spot;
 }
 
@@ -101,7 +118,7 @@ typename Builder::Value VectorTree(Builder& b, int number, const core::VectorRes
         b.Append(rows, std::move(entry));
     }
     typename Builder::Value spots = b.Array();
-    for (const core::Spot& s : v.spots) b.Append(spots, SpotTree(b, s));
+    for (const core::Spot& s : v.spots) b.Append(spots, SpotTree(b, v, s));
     typename Builder::Value vector = b.Object();
     b.Add(vector, "vector", number);
     b.Add(vector, "q", core::QLabelTable[v.q]);
@@ -112,6 +129,8 @@ typename Builder::Value VectorTree(Builder& b, int number, const core::VectorRes
     b.Add(vector, "alphaDegrees", base::Degrees(v.alpha));
     b.Add(vector, "traceTable", std::move(rows));
     b.Add(vector, "spots", std::move(spots));
+    // Q as the report prints it ("Q=1.61803" for t): the reciprocal of qFactor.
+    b.Add(vector, "qReport", 1.0 / static_cast<double>(v.qFactor));
     return vector;
 }
 
@@ -141,6 +160,9 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
     b.Add(run, "input", std::move(inputTree));
     b.Add(run, "vectors", std::move(vectors));
     b.Add(run, "files", std::move(written));
+    typename Builder::Value paths = b.Array();
+    for (const std::string& file : files) b.Append(paths, HostFilePath(file));
+    b.Add(run, "paths", std::move(paths));
     return run;
 }
 

@@ -163,6 +163,7 @@ TEST(BatchTool, ASweepIsTheSingleRunsItNamesAndWritesNothingElse) {
                 auto expected = nlohmann::ordered_json::parse(single.output).at(0);
                 expected["source"] = "the sweep";
                 expected["files"] = nlohmann::ordered_json::array();
+                expected["paths"] = nlohmann::ordered_json::array();
                 EXPECT_EQ(runs.at(i++), expected) << phase << " " << q << " " << p;
             }
         }

@@ -41,6 +41,7 @@ def as_module_gives(run):
     """A run of the batch tool as the module gives it: no files, and the values given."""
     run["source"] = "the values given"
     run["files"] = []
+    run["paths"] = []
     return run
 
 
