@@ -238,6 +238,58 @@ py::object Sweep(const std::optional<std::vector<std::string>>& phases,
     return runs;
 }
 
+// One flat record per candidate of a run (a dict as run() gives it) or of a list of runs: the run's,
+// the vector's, the spot's and the trace row's fields beside the candidate's, for csv or pandas.
+py::list Rows(py::handle runs) {
+    py::list records;
+    const auto add = [&](py::handle run) {
+        if (!PyDict_Check(run.ptr()))
+            throw py::type_error("rows() takes a run (a dict of run()) or a list of them");
+        const py::dict r = py::reinterpret_borrow<py::dict>(run);
+        for (const py::handle vector : r["vectors"]) {
+            const py::dict v = py::reinterpret_borrow<py::dict>(vector);
+            const py::list table = v["traceTable"];
+            for (const py::handle spot : v["spots"]) {
+                const py::dict s = py::reinterpret_borrow<py::dict>(spot);
+                for (const py::handle candidate : s["candidates"]) {
+                    const py::dict c = py::reinterpret_borrow<py::dict>(candidate);
+                    const py::list indices = c["indices"];
+                    const long row = c["traceRow"].cast<long>();
+                    py::dict record;
+                    record["source"] = r["source"];
+                    record["phase"] = r["input"]["phase"];
+                    record["vector"] = v["vector"];
+                    record["q"] = v["q"];
+                    record["p"] = v["p"];
+                    record["alphaDegrees"] = v["alphaDegrees"];
+                    record["spot"] = s["number"];
+                    record["kind"] = s["kind"];
+                    record["spotAngleToAxis"] = s["angleToAxis"];
+                    record["azimuth"] = s["azimuth"];
+                    record["traceRow"] = c["traceRow"];
+                    record["traceAngleToAxis"] =
+                        row >= 1 && row <= static_cast<long>(table.size())
+                            ? py::object(table[static_cast<std::size_t>(row - 1)]["angleToAxis"])
+                            : py::object(py::none());
+                    record["slot"] = c["slot"];
+                    record["referenceRow"] = c["referenceRow"];
+                    for (std::size_t j = 0; j < 6; ++j)
+                        record[("h" + std::to_string(j + 1)).c_str()] = indices[j];
+                    for (const char* key : {"theta", "delta", "tiltFromG", "x", "y", "z", "accepted"})
+                        record[key] = c[key];
+                    records.append(record);
+                }
+            }
+        }
+    };
+    if (PyList_Check(runs.ptr()) || PyTuple_Check(runs.ptr())) {
+        for (const py::handle run : runs) add(run);
+    } else {
+        add(runs);
+    }
+    return records;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(pelorantis, module) {
@@ -282,6 +334,13 @@ PYBIND11_MODULE(pelorantis, module) {
         "'1', '1/t', '1/tt'; None: all four) and P (an int, a pair (least, largest), or None: 1 to 4\n"
         "times each phase's number), each as run(phase, [(q, p)]) gives it but with the source\n"
         "'the sweep': phase by phase, then Q, then P. The runs go on all cores with the GIL released.");
+    module.def(
+        "rows", &Rows, py::arg("runs"),
+        "rows(runs) -> list of dict\n\n"
+        "One flat record per candidate of a run (the dict run() gives) or of a list of runs, ready\n"
+        "for csv.DictWriter or pandas.DataFrame: source, phase, vector, q, p, alphaDegrees (degrees),\n"
+        "spot, kind, spotAngleToAxis and azimuth (degrees), traceRow, traceAngleToAxis (degrees),\n"
+        "slot, referenceRow, h1..h6, theta, delta, tiltFromG (degrees), x, y, z, accepted.");
     module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
                "format_fixed(value, width, decimals) -> str\n\n"
                "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"

@@ -16,6 +16,16 @@ if grep -q PYTHONPATH "$scratch/user.log"; then
   echo "an install under ~/.local asks for PYTHONPATH:"; cat "$scratch/user.log"; exit 1
 fi
 env -i HOME="$scratch/home" PATH=/usr/bin:/bin "$python" -c "$check"
+# The type stub lies beside the module, and names what the module has.
+stub=$(find "$scratch/home/.local" -name pelorantis.pyi)
+[ -n "$stub" ] || { echo "no pelorantis.pyi installed"; exit 1; }
+env -i HOME="$scratch/home" PATH=/usr/bin:/bin "$python" - "$stub" <<'PY'
+import ast, sys, pelorantis
+tree = ast.parse(open(sys.argv[1]).read())
+functions = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+public = {name for name in dir(pelorantis) if not name.startswith("_")}
+assert functions == public, (functions, public)
+PY
 
 "$cmake" --install "$build" --prefix "$scratch/opt" > "$scratch/opt.log"
 line=$(sed -n 's/^-- *export PYTHONPATH=/PYTHONPATH=/p' "$scratch/opt.log")

@@ -223,6 +223,25 @@ for arguments, reason in [
     else:
         raise AssertionError(f"match({arguments}) was not refused")
 
+# rows(): one flat record per candidate, its fields those of the run, the vector, the spot, the
+# trace row and the candidate.
+two = pelorantis.run("T4", [("t", 3), ("1/t", 2)])
+records = pelorantis.rows(two)
+candidates = [(v, s, c) for v in two["vectors"] for s in v["spots"] for c in s["candidates"]]
+assert len(records) == len(candidates) > 0, (len(records), len(candidates))
+for record, (v, s, c) in zip(records, candidates):
+    assert record["vector"] == v["vector"] and record["p"] == v["p"] and record["spot"] == s["number"]
+    assert record["traceAngleToAxis"] == v["traceTable"][c["traceRow"] - 1]["angleToAxis"]
+    assert [record[f"h{j}"] for j in range(1, 7)] == c["indices"]
+    assert record["tiltFromG"] == c["tiltFromG"] and record["accepted"] == c["accepted"]
+assert len(pelorantis.rows([two, two])) == 2 * len(records)
+try:
+    pelorantis.rows("T4")
+except TypeError:
+    pass
+else:
+    raise AssertionError("rows('T4') was not refused")
+
 # A sweep is the runs it names, in order, each as run() gives it but for its source.
 swept = pelorantis.sweep(["T2", "T6"], ["t", "1/tt"], (2, 3))
 assert len(swept) == 8, len(swept)
