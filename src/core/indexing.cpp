@@ -361,18 +361,6 @@ std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, i
     return segments;
 }
 
-float VectorAlpha(int q, int p, float axialRatio) {
-    const float qFactor = Single(QFactorTable.at(static_cast<std::size_t>(q - 1)));
-    return Single(std::atan(2.5 * static_cast<double>(qFactor) * p / axialRatio));
-}
-
-std::vector<TraceRow> TraceTableFor(float alpha) {
-    TraceAngles scratch;
-    std::vector<TraceRow> rows;
-    ComputeTraceTable(alpha, scratch, rows);
-    return rows;
-}
-
 RunResult ComputeRun(const RunInput& input, RunCarry& carry) {
     Validate(input);
     RunResult result;
@@ -385,7 +373,7 @@ RunResult ComputeRun(const RunInput& input, RunCarry& carry) {
         v.q = vector.q;
         v.p = vector.p;
         v.qFactor = Single(QFactorTable.at(static_cast<std::size_t>(v.q - 1)));
-        v.alpha = VectorAlpha(v.q, v.p, input.axialRatio);
+        v.alpha = Single(std::atan(2.5 * static_cast<double>(v.qFactor) * v.p / input.axialRatio));
         ComputeTraceTable(v.alpha, traceAngle, v.traceRows);
         v.traceAngles = traceAngle.rows;
 

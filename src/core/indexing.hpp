@@ -5,7 +5,6 @@
 
 #include <array>
 #include <stdexcept>
-#include <vector>
 
 #include "core/run_result.hpp"
 
@@ -34,11 +33,6 @@ TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarr
 // The steps of a walk once around the circle (xc, yc, r) that fall inside the window between the
 // two end points; each starts where the walk was one step before.
 std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2);
-
-// alpha of a vector (radians, single precision) and its trace table, as a run computes them; the
-// table leaves out the rows after an early end.
-float VectorAlpha(int q, int p, float axialRatio);
-std::vector<TraceRow> TraceTableFor(float alpha);
 
 double ArcCosine(float x);
 float Tangent(float x);

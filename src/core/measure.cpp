@@ -82,10 +82,10 @@ Prediction Predict(int q, int p, float axialRatio) {
     h.alpha = VectorAlpha(q, p, axialRatio);
     h.alphaDegrees = static_cast<double>(h.alpha) / Degree;
     h.rho = p / std::sin(static_cast<double>(h.alpha));
-    const std::vector<TraceRow> table = TraceTableFor(h.alpha);
-    h.rows = static_cast<int>(std::min<std::size_t>(table.size(), MaxRow));
+    // The great circle, not a run: a ranking follows the pointer, and a run's table agrees to 1e-4.
+    h.rows = MaxRow;
     for (int k = 1; k <= h.rows; ++k)
-        h.tilt[static_cast<std::size_t>(k)] = TiltFromG(table[k - 1].angleToAxis, k);
+        h.tilt[static_cast<std::size_t>(k)] = TiltFromG(TraceAngleOnGreatCircle(h.alphaDegrees, k), k);
     return h;
 }
 
@@ -145,6 +145,13 @@ double AngleBetweenReadings(const TiltReading& a, const TiltReading& b) {
     const double c = std::cos(a.tx * Degree) * std::cos(b.tx * Degree) * std::cos((a.ty - b.ty) * Degree) +
                      std::sin(a.tx * Degree) * std::sin(b.tx * Degree);
     return std::acos(std::clamp(c, -1.0, 1.0)) / Degree;
+}
+
+float VectorAlpha(int q, int p, float axialRatio) {
+    // The factors of Q and the formula of the run's alpha (core/indexing.cpp); a test holds them equal.
+    constexpr std::array<double, 4> QFactors{1 / 1.618033989, 1.0, 1.618033989, 1.618033989 * 1.618033989};
+    const auto qFactor = static_cast<float>(QFactors.at(static_cast<std::size_t>(q - 1)));
+    return static_cast<float>(std::atan(2.5 * static_cast<double>(qFactor) * p / axialRatio));
 }
 
 double TraceAngleOnGreatCircle(double alphaDegrees, int row) {

@@ -92,7 +92,10 @@ double TiltFromG(double theta, int row);
 // The angle in degrees between the beams of two holder readings; the same when every reading
 // flips the sign of tx or of ty.
 double AngleBetweenReadings(const TiltReading& a, const TiltReading& b);
-// The trace angle of row k (1..5) for alpha (degrees), from the great circle alone.
+// The trace angle of row k (1..5) for alpha (degrees), from the great circle alone: what the
+// ranking predicts with (within 1e-4 degrees of a run's trace table).
 double TraceAngleOnGreatCircle(double alphaDegrees, int row);
+// alpha of a vector in radians, stored single, as a run computes it.
+float VectorAlpha(int q, int p, float axialRatio);
 
 }  // namespace core

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/indexing.hpp"
 #include "core/run_values.hpp"
@@ -41,6 +43,15 @@ Beam Turned(const Beam& v, const Beam& n, double angle) {
             c * v.z + s * cross.z + (1 - c) * dot * n.z};
 }
 
+// The trace table of a run of the one vector (q, p) of the phase.
+std::vector<core::TraceRow> TraceTableOf(int phase, int q, int p) {
+    core::RunCarry fresh;
+    const core::RunInput input{phase,
+                               core::DefaultAxialRatio[phase],
+                               {{static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(p)}}};
+    return core::ComputeRun(input, fresh).vectors.front().traceRows;
+}
+
 TEST(Measure, TheTraceTableIsTheGreatCirclePerpendicularToV) {
     // Every single-vector set the window can set: 4 Q and P up to 4 times the phase number.
     int sets = 0;
@@ -48,8 +59,16 @@ TEST(Measure, TheTraceTableIsTheGreatCirclePerpendicularToV) {
     for (int phase = 1; phase <= 8; ++phase) {
         for (int q = 1; q <= 4; ++q) {
             for (int p = 1; p <= 4 * phase; ++p) {
-                const float alpha = core::VectorAlpha(q, p, core::DefaultAxialRatio[phase]);
-                const auto table = core::TraceTableFor(alpha);
+                core::RunCarry fresh;
+                const core::RunResult run =
+                    core::ComputeRun({phase,
+                                      core::DefaultAxialRatio[phase],
+                                      {{static_cast<std::uint8_t>(q), static_cast<std::uint8_t>(p)}}},
+                                     fresh);
+                const float alpha = run.vectors.front().alpha;
+                ASSERT_EQ(core::VectorAlpha(q, p, core::DefaultAxialRatio[phase]), alpha)
+                    << "the run's own alpha";
+                const auto& table = run.vectors.front().traceRows;
                 ASSERT_EQ(table.size(), 5u);
                 for (int k = 1; k <= 5; ++k) {
                     const double onCircle = core::TraceAngleOnGreatCircle(alpha / Degree, k);
@@ -162,7 +181,7 @@ Draw MakeDraw(std::mt19937& random, bool psi, bool rho, int stops, double noise 
     d.axis = {std::cos(turn) * e1.x + std::sin(turn) * e2.x, std::cos(turn) * e1.y + std::sin(turn) * e2.y,
               std::cos(turn) * e1.z + std::sin(turn) * e2.z};
     if (stops > 0) {
-        const auto table = core::TraceTableFor(alpha);
+        const auto table = TraceTableOf(d.phase, d.q, d.p);
         d.input.tilts.push_back(ReadingOf(d.g));
         d.rows = {0};
         // Rows the holder reaches: the readings within 60 degrees.
@@ -224,7 +243,7 @@ TEST(Measure, ThePlanPutsTheHolderWhereTheZoneAxesAre) {
         if (d.rows.size() < 2) continue;  // no row within reach of this holder orientation
         // Exact readings: G and one stop.
         MeasureInput exact = d.input;
-        const auto table = core::TraceTableFor(core::VectorAlpha(d.q, d.p, core::DefaultAxialRatio[d.phase]));
+        const auto table = TraceTableOf(d.phase, d.q, d.p);
         exact.tilts = {ReadingOf(d.g)};
         exact.tilts.push_back(
             ReadingOf(Turned(d.g, d.axis, core::TiltFromG(table[d.rows[1] - 1].angleToAxis, d.rows[1]))));

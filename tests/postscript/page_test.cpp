@@ -235,6 +235,28 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 // Random runs written with stored reals on the formatter's single-precision path and again through
 // the general path: the same page, byte for byte.
+// Runs whose spots land on a rounding edge of the page's three decimals: a change of how the
+// computation is compiled (a helper's inlining once moved 438.101 to 438.100) shows here.
+TEST(Page, SpotsOnARoundingEdgeKeepTheirLastDigit) {
+    struct Case {
+        int phase;
+        std::vector<core::ReciprocalVector> vectors;
+        const char* line;
+    };
+    const Case cases[] = {
+        {7, {{1, 228}}, "438.101 284.695  1.500  0.000 fdisc\r\n"},
+        {5, {{4, 86}, {2, 249}}, "466.131  0.000  1.500  0.000 fdisc\r\n"},
+    };
+    for (const Case& c : cases) {
+        core::RunCarry carry;
+        const core::RunResult result =
+            core::ComputeRun({c.phase, core::DefaultAxialRatio[c.phase], c.vectors}, carry);
+        std::string text;
+        postscript::PageText(result, "(12:00/1.1.2000)", text);
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
+    }
+}
+
 TEST(Page, RandomRunsWriteTheSameBytesOnBothNumberPaths) {
     std::mt19937_64 random(1215);
     std::uniform_int_distribution<int> phase(1, 8);
