@@ -316,7 +316,16 @@ Click WaitClickOrKey(bool endOnKey) {
             platform::PollMouse();
             continue;
         }
-        platform::PollMouse(false);
+        // One poll a round: a key read polls the mouse's events too. Polls come at the pace a waiting
+        // program has always polled, which the web page's "the program waits" reading counts on.
+        if (endOnKey) {
+            if (platform::KeyWaiting()) {
+                const PointerReading pointer = ReadPointer();
+                return {pointer.x, pointer.y, 0};
+            }
+        } else {
+            platform::PollMouse(false);
+        }
         platform::MouseSample press;
         if (platform::TakeClick(press)) {
             driver.repeating = nullptr;
@@ -339,10 +348,6 @@ Click WaitClickOrKey(bool endOnKey) {
             platform::SettleButtons(now.buttons);
             SyncOverlay(x, y);
             return {x, y, static_cast<int>(now.buttons)};
-        }
-        if (endOnKey && platform::KeyWaiting()) {
-            const PointerReading pointer = ReadPointer();
-            return {pointer.x, pointer.y, 0};
         }
     }
 }
