@@ -147,6 +147,57 @@ double AngleBetweenReadings(const TiltReading& a, const TiltReading& b) {
     return std::acos(std::clamp(c, -1.0, 1.0)) / Degree;
 }
 
+namespace {
+
+// psi and rho alone, or nothing when a point lies on the origin.
+std::optional<std::array<double, 2>> PsiRho(const std::array<double, 6>& c) {
+    const double rx = c[2] - c[0], ry = c[3] - c[1];
+    const double vx = c[4] - c[0], vy = c[5] - c[1];
+    const double spacing = std::hypot(rx, ry), length = std::hypot(vx, vy);
+    if (!(spacing > 0) || !(length > 0)) return std::nullopt;
+    const double along = std::abs(vx * rx + vy * ry) / spacing;
+    const double across = std::abs(vx * ry - vy * rx) / spacing;
+    return std::array<double, 2>{std::atan2(along, across) * 180.0 / std::numbers::pi, length / spacing};
+}
+
+}  // namespace
+
+PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
+    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
+    if (!std::all_of(c.begin(), c.end(), [](double x) { return std::isfinite(x); }))
+        throw std::invalid_argument("a point is not a finite number");
+    if (!std::isfinite(pixelError) || pixelError < 0)
+        throw std::invalid_argument("the position error is not a finite number >= 0");
+    const auto value = PsiRho(c);
+    if (!value) throw std::invalid_argument("the row spot or V lies on the origin");
+    PointsMeasurement m;
+    m.psi = (*value)[0];
+    m.rho = (*value)[1];
+    m.layerSpacing = std::hypot(c[2] - c[0], c[3] - c[1]);
+    m.length = std::hypot(c[4] - c[0], c[5] - c[1]);
+    // A step that puts a point on the origin says nothing about that side: the other side counts.
+    double psi2 = 0, rho2 = 0;
+    for (std::size_t i = 0; i < c.size() && pixelError > 0; ++i) {
+        double dPsi = 0, dRho = 0;
+        int sides = 0;
+        for (const double step : {pixelError, -pixelError}) {
+            std::array<double, 6> moved = c;
+            moved[i] += step;
+            if (const auto shifted = PsiRho(moved)) {
+                dPsi += std::abs((*shifted)[0] - m.psi);
+                dRho += std::abs((*shifted)[1] - m.rho);
+                ++sides;
+            }
+        }
+        if (sides == 0) continue;
+        psi2 += (dPsi / sides) * (dPsi / sides);
+        rho2 += (dRho / sides) * (dRho / sides);
+    }
+    m.sigmaPsi = std::sqrt(psi2);
+    m.sigmaRho = std::sqrt(rho2);
+    return m;
+}
+
 float VectorAlpha(int q, int p, float axialRatio) {
     // The factors of Q and the formula of the run's alpha (core/indexing.cpp); a test holds them equal.
     constexpr std::array<double, 4> QFactors{1 / 1.618033989, 1.0, 1.618033989, 1.618033989 * 1.618033989};

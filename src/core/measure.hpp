@@ -95,6 +95,31 @@ double AngleBetweenReadings(const TiltReading& a, const TiltReading& b);
 // The trace angle of row k (1..5) for alpha (degrees), from the great circle alone: what the
 // ranking predicts with (within 1e-4 degrees of a run's trace table).
 double TraceAngleOnGreatCircle(double alphaDegrees, int row);
+// A point of a pattern's image, in pixels (y may point either way: only the angles between
+// directions and the ratios of lengths are used).
+struct PixelPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// psi and rho measured on the image of a G pattern, and how far a position error moves them.
+struct PointsMeasurement {
+    double psi = 0;           // degrees, 0..90: V to the in-plane row (perpendicular to the ten-fold row)
+    double rho = 0;           // |V| over the layer-line spacing
+    double sigmaPsi = 0;      // degrees
+    double sigmaRho = 0;      // as rho, not a share
+    double layerSpacing = 0;  // pixels: the first spot of the ten-fold row from the origin
+    double length = 0;        // pixels: V from the origin
+};
+
+// psi and rho from three points: the transmitted beam, the first spot of the ten-fold row (its
+// direction and the layer-line spacing) and the reflection V. The sigmas propagate an error of
+// `pixelError` pixels in each coordinate of each point: for each coordinate, the mean change of a
+// step either way, added in quadrature. Throws std::invalid_argument when a coordinate is not a
+// finite number, the row spot or V lies on the origin, or pixelError is negative or not finite.
+PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v,
+                                    double pixelError = 1.0);
+
 // alpha of a vector in radians, stored single, as a run computes it.
 float VectorAlpha(int q, int p, float axialRatio);
 

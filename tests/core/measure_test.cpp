@@ -290,3 +290,63 @@ TEST(Measure, WeightsAddUpAndSetsWithTheSameAlphaElsewhereAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// V placed at (psi, rho) from an origin with the ten-fold row turned by `turn` degrees on the image.
+struct PlacedPattern {
+    core::PixelPoint origin, row, v;
+};
+
+PlacedPattern Place(double psi, double rho, double spacing, double turn, bool mirrored) {
+    const core::PixelPoint o{312.25, 207.5};
+    const double ux = std::cos(turn * Degree), uy = std::sin(turn * Degree);  // the ten-fold row
+    const double wx = -uy, wy = ux;                                           // the in-plane row
+    const double side = mirrored ? -1 : 1;
+    const double a = rho * spacing * std::sin(psi * Degree),
+                 b = side * rho * spacing * std::cos(psi * Degree);
+    return {o, {o.x + spacing * ux, o.y + spacing * uy}, {o.x + a * ux + b * wx, o.y + a * uy + b * wy}};
+}
+
+TEST(MeasureFromPoints, GivesPsiAndRhoWhateverWayThePatternLies) {
+    struct Case {
+        double psi, rho, spacing, turn;
+        bool mirrored;
+    };
+    for (const Case c :
+         {Case{55.573, 9.699, 24, 0, false}, Case{0, 3, 40, 90, false}, Case{90, 2, 17.5, -33, true},
+          Case{12.5, 0.4, 60, 180, true}, Case{71, 14, 9, 211, false}}) {
+        SCOPED_TRACE(c.psi);
+        const PlacedPattern p = Place(c.psi, c.rho, c.spacing, c.turn, c.mirrored);
+        const core::PointsMeasurement m = core::MeasureFromPoints(p.origin, p.row, p.v);
+        EXPECT_NEAR(m.psi, c.psi, 1e-9);
+        EXPECT_NEAR(m.rho, c.rho, 1e-9);
+        EXPECT_NEAR(m.layerSpacing, c.spacing, 1e-9);
+        EXPECT_NEAR(m.length, c.rho * c.spacing, 1e-9);
+        // The spread of a one-pixel error is what moving a point by a pixel does to the values.
+        EXPECT_GT(m.sigmaPsi, 0);
+        EXPECT_GT(m.sigmaRho, 0);
+        const core::PointsMeasurement fine = core::MeasureFromPoints(p.origin, p.row, p.v, 0.1);
+        EXPECT_NEAR(fine.sigmaPsi, m.sigmaPsi / 10, m.sigmaPsi / 10 * 0.2 + 1e-9);
+        EXPECT_EQ(core::MeasureFromPoints(p.origin, p.row, p.v, 0).sigmaRho, 0);
+    }
+    // A wider pattern measures more finely.
+    const PlacedPattern small = Place(40, 5, 10, 0, false), large = Place(40, 5, 40, 0, false);
+    EXPECT_GT(core::MeasureFromPoints(small.origin, small.row, small.v).sigmaPsi,
+              3 * core::MeasureFromPoints(large.origin, large.row, large.v).sigmaPsi);
+}
+
+TEST(MeasureFromPoints, RefusesPointsThatSayNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const core::PixelPoint o{10, 10};
+    EXPECT_THROW(core::MeasureFromPoints(o, o, {20, 30}), std::invalid_argument);
+    EXPECT_THROW(core::MeasureFromPoints(o, {10, 30}, o), std::invalid_argument);
+    EXPECT_THROW(core::MeasureFromPoints(o, {nan, 30}, {20, 30}), std::invalid_argument);
+    EXPECT_THROW(core::MeasureFromPoints(o, {10, 30}, {20, 30}, -1), std::invalid_argument);
+    // One pixel from the origin still measures; a step onto the origin counts the other side only.
+    const core::PointsMeasurement m = core::MeasureFromPoints(o, {10, 11}, {11, 10});
+    EXPECT_NEAR(m.psi, 0, 1e-12);
+    EXPECT_TRUE(std::isfinite(m.sigmaPsi));
+}
+
+}  // namespace
