@@ -143,6 +143,26 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
     }
 }
 
+// A run the host asked for (the web page's measure panel): its phase with the standard c/a and its
+// vector as V1, the one vector, shown on the panel as a loaded file would show them; then the run,
+// as execute makes it. A request the window could not have set up is refused with a beep.
+void CarryHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
+    if (request.phase < 1 || request.phase > 8 || !core::IsValidQ(request.q) || request.p < 1 ||
+        request.p > 4 * request.phase) {
+        ui::Beep();
+        return;
+    }
+    core::Parameters& parameters = session.parameters;
+    parameters.phase = request.phase;
+    core::TakeStandardAxialRatio(parameters);
+    parameters.vectorCount = 1;
+    parameters.vectors[1] = {static_cast<std::uint8_t>(request.q), static_cast<std::uint8_t>(request.p)};
+    ResetGrid(screen, parameters);
+    RedrawParameterPanel(session);
+    RedrawVectorGrid(parameters, screen);
+    ExecuteRun(session, screen);
+}
+
 }  // namespace
 
 bool LoadParametersOrNotify(core::RunSession& session, ScreenState& screen, const std::string& previousName) {
@@ -171,8 +191,12 @@ void SaveParameters(core::RunSession& session) {
 void CommandLoop(core::RunSession& session, ScreenState& screen) {
     CommandId code = CmdNone;
     do {
-        const ui::Click click = ui::WaitClickOrKey();
+        const ui::Click click = ui::WaitClickKeyOrRequest();
         if (click.buttons == 0) {
+            if (ui::HostRequest request; ui::TakeHostRequest(request)) {
+                CarryHostRequest(session, screen, request);
+                continue;
+            }
             // M opens the measure screen; other keys mean nothing here.
             if (const int key = ui::TakeWaitingKey(); key == 'm' || key == 'M') {
                 RunMeasureScreen(session, screen);

@@ -128,6 +128,21 @@ void DiscardKeys();
 // one. Keys that give no character (arrows, function keys) deliver nothing.
 int ReadKey();
 
+// ---- requests from the host -------------------------------------------------------------------
+
+// A run asked for by what hosts the program (the web page's measure panel): the phase, and V1 as the
+// one vector. Checked by the program, not here.
+struct HostRequest {
+    int phase = 0;  // 1..8: T2..T16
+    int q = 0;      // 1..4: t, 1, 1/t, 1/tt
+    int p = 0;
+};
+
+// The oldest request not taken yet; false when none waits. Does not poll (a poll gathers them).
+// Only the web backend receives requests; the headless one takes them from its tests.
+bool TakeHostRequest(HostRequest& request);
+bool HostRequestWaiting();
+
 // ---- time and sound -----------------------------------------------------------------------------
 
 std::uint32_t Milliseconds();  // since the program started (virtual in the headless backend)

@@ -296,20 +296,31 @@ void ResetMouseRange() {
 }
 
 namespace {
-Click WaitClickOrKey(bool endOnKey);
+Click WaitClickOrKey(bool endOnKey, bool endOnRequest);
 }  // namespace
 
 Click WaitClick() {
-    return WaitClickOrKey(false);
+    return WaitClickOrKey(false, false);
 }
 
 Click WaitClickOrKey() {
-    return WaitClickOrKey(true);
+    return WaitClickOrKey(true, false);
+}
+
+Click WaitClickKeyOrRequest() {
+    return WaitClickOrKey(true, true);
+}
+
+bool TakeHostRequest(HostRequest& request) {
+    platform::HostRequest taken;
+    if (!platform::TakeHostRequest(taken)) return false;
+    request = {taken.phase, taken.q, taken.p};
+    return true;
 }
 
 namespace {
 
-Click WaitClickOrKey(bool endOnKey) {
+Click WaitClickOrKey(bool endOnKey, bool endOnRequest) {
     for (;;) {
         // Without a mouse the wait never ends; keep the host alive (the window can still be closed).
         if (!MousePresent) {
@@ -319,7 +330,7 @@ Click WaitClickOrKey(bool endOnKey) {
         // One poll a round: a key read polls the mouse's events too. Polls come at the pace a waiting
         // program has always polled, which the web page's "the program waits" reading counts on.
         if (endOnKey) {
-            if (platform::KeyWaiting()) {
+            if (platform::KeyWaiting() || (endOnRequest && platform::HostRequestWaiting())) {
                 const PointerReading pointer = ReadPointer();
                 return {pointer.x, pointer.y, 0};
             }

@@ -52,6 +52,17 @@ void ResetMouseRange();
 Click WaitClick();
 // The same, but a key typed ends the wait too: then buttons is 0 and the key is left waiting.
 Click WaitClickOrKey();
+// A run asked for by what hosts the program (the web page's measure panel): the phase 1..8 and V1.
+struct HostRequest {
+    int phase = 0;
+    int q = 0;
+    int p = 0;
+};
+// The same as WaitClickOrKey, but a request from the host ends the wait too (buttons 0, the
+// request left waiting): for the one screen that carries requests out.
+Click WaitClickKeyOrRequest();
+// The oldest request from the host; false when none waits.
+bool TakeHostRequest(HostRequest& request);
 // Where a held button repeats its control: true while the pointer is on it.
 using ControlArea = std::function<bool(int x, int y)>;
 ControlArea BoxArea(int x1, int y1, int x2, int y2);  // as PointInBox

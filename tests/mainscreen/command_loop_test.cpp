@@ -134,6 +134,35 @@ TEST(CommandLoop, ExecuteWritesTheReportAndBeepsWithoutPause) {
               "2:   2  -2  -3   0   3   3   32.377   0.555     4.74  -6.52   3.00");
 }
 
+// The web page's measure panel asks for a run of one (Q, P): the program sets it up as a loaded file
+// would and runs it, as execute does; what the window could not have set up is refused with a beep.
+TEST(CommandLoop, AHostRequestRunsItsVectorAlone) {
+    WorkDir work;
+    StartMainScreen();
+    Script().Click(60, 460).Request({2, 1, 8});
+    RunCommands();
+    const core::Parameters& parameters = testsupport::WindowParameters();
+    EXPECT_EQ(parameters.phase, 2);
+    EXPECT_FLOAT_EQ(parameters.axialRatio, core::DefaultAxialRatio[2]);
+    EXPECT_EQ(parameters.vectorCount, 1);
+    EXPECT_EQ(parameters.vectors[1].q, 1);
+    EXPECT_EQ(parameters.vectors[1].p, 8);
+    EXPECT_EQ(testsupport::WindowScreen().pLabels[1], "8");
+    const std::string report = work.Read("OUTPUT/pelor.dat");
+    EXPECT_NE(report.find("c/a=  8.4720"), std::string::npos) << report;
+    EXPECT_GT(testsupport::SpotCount(), 0);
+
+    const std::size_t beeps = Beeps();
+    for (const platform::HostRequest refused :
+         {platform::HostRequest{0, 1, 1}, {9, 1, 1}, {2, 5, 1}, {2, 0, 1}, {2, 1, 0}, {2, 1, 9}})
+        Script().Request(refused);
+    RunCommands();
+    EXPECT_EQ(parameters.phase, 2);
+    EXPECT_EQ(parameters.vectors[1].p, 8);
+    EXPECT_EQ(Beeps(), beeps + 6);
+    EXPECT_EQ(work.Read("OUTPUT/pelor.dat"), report);
+}
+
 TEST(CommandLoop, HeldButtonRepeatsEvery400Ms) {
     WorkDir work;
     StartMainScreen();

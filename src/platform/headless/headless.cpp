@@ -47,6 +47,7 @@ struct Backend {
     int hostY = ScreenHeight / 2;
     platform::ButtonState buttons;
     std::deque<int> keys;
+    std::deque<platform::HostRequest> requests;
 
     std::deque<Item> script;
     std::uint64_t holdFromUs = 0;   // where a Hold after the last step counts from
@@ -152,7 +153,7 @@ void Pump() {
     ++state.polls;
     RunDueStep();
     if (state.script.empty() && state.keys.empty() && state.buttons.latched == 0 &&
-        state.buttons.pending.empty()) {
+        state.buttons.pending.empty() && state.requests.empty()) {
         if (++state.idlePolls > state.idlePollLimit) {
             throw headless::ScriptExhausted(
                 "headless: the program waits for input but the script is used up (" +
@@ -290,6 +291,17 @@ unsigned TakeButtonPresses(int button, int& x, int& y) {
     return state.buttons.TakePresses(button, x, y);
 }
 
+bool TakeHostRequest(HostRequest& request) {
+    if (state.requests.empty()) return false;
+    request = state.requests.front();
+    state.requests.pop_front();
+    return true;
+}
+
+bool HostRequestWaiting() {
+    return !state.requests.empty();
+}
+
 void WarpMouse(int x, int y) {
     MoveHost(x, y);
 }
@@ -417,6 +429,10 @@ Script& Script::Type(std::string_view text) {
     });
     if (!item.keys.empty()) Append(std::move(item));
     return *this;
+}
+
+Script& Script::Request(const platform::HostRequest& request) {
+    return Do([request] { state.requests.push_back(request); });
 }
 
 Script& Script::Do(std::function<void()> action) {

@@ -66,6 +66,8 @@ struct Script {
     // Runs `action` when the program meets this step: a change to the machine under a running
     // screen, such as a disk that fills up.
     Script& Do(std::function<void()> action);
+    // The host asks for a run, as the web page's measure panel does.
+    Script& Request(const platform::HostRequest& request);
     Script& Enter() { return Key(13); }
     Script& Backspace() { return Key(8); }
 };

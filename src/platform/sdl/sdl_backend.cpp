@@ -839,6 +839,15 @@ unsigned TakeButtonPresses(int button, int& x, int& y) {
     return state.buttons.TakePresses(button, x, y);
 }
 
+// A window has no host that asks for runs.
+bool TakeHostRequest(HostRequest&) {
+    return false;
+}
+
+bool HostRequestWaiting() {
+    return false;
+}
+
 void WarpMouse(int x, int y) {
     SetHost(x, y);
     if (!screenOpen) return;

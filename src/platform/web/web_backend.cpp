@@ -44,7 +44,14 @@ constexpr int PollWaitMs = 20;  // how long a poll gives the browser when no eve
 constexpr double UntouchedCompareIntervalMs = 250;
 
 // The event kinds of web_host.js.
-enum EventKind { EventMove = 1, EventPress = 2, EventRelease = 3, EventKey = 4, EventExpose = 5 };
+enum EventKind {
+    EventMove = 1,
+    EventPress = 2,
+    EventRelease = 3,
+    EventKey = 4,
+    EventExpose = 5,
+    EventRequest = 6
+};
 
 const double StartMs = emscripten_get_now();
 
@@ -71,6 +78,7 @@ struct Backend {
     int hostY = ScreenHeight / 2;
     platform::ButtonState buttons;
     std::deque<int> keys;
+    std::deque<platform::HostRequest> requests;
 };
 
 Backend state;
@@ -164,6 +172,9 @@ void HandleEvent(const int* event) {
         }
         case EventExpose:
             state.mustPresent = true;
+            break;
+        case EventRequest:
+            state.requests.push_back({event[1], event[2], event[3]});
             break;
         default:
             break;
@@ -290,6 +301,17 @@ bool PressWaiting() {
 
 unsigned TakeButtonPresses(int button, int& x, int& y) {
     return state.buttons.TakePresses(button, x, y);
+}
+
+bool TakeHostRequest(HostRequest& request) {
+    if (state.requests.empty()) return false;
+    request = state.requests.front();
+    state.requests.pop_front();
+    return true;
+}
+
+bool HostRequestWaiting() {
+    return !state.requests.empty();
 }
 
 // A page cannot move the host's pointer: the drawn pointer goes there until the mouse moves.
