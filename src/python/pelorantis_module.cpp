@@ -3,15 +3,16 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/version.hpp"
@@ -40,49 +41,136 @@ py::object Owned(PyObject* object) {
     throw py::error_already_set();
 }
 
-std::string Utf8(py::handle text) {
-    // A lone surrogate passes as its bytes, so that the reason shows it instead of a TypeError.
-    const py::object bytes = Owned(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
-    return {PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
-}
-
-// A Python argument as the one check of the values takes it (core::RunInputFromGiven): an int as its
-// value, a str as its UTF-8 bytes, bytes as they are. A bool is refused although Python counts True
-// as 1, for it is no count; so are an int beyond 64 bits and any other number (a float, a Decimal),
-// shown as str() shows them, where an int() would silently cut 2.7 to 2. Other types are no value.
-core::GivenValue Given(py::handle value, const std::string& what) {
-    PyObject* object = value.ptr();
-    if (PyBool_Check(object)) return core::ShownValue{object == Py_True ? "True" : "False"};
-    if (PyUnicode_Check(object)) return Utf8(value);
-    if (PyBytes_Check(object))
-        return std::string(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
-    if (PyByteArray_Check(object))
-        return std::string(PyByteArray_AS_STRING(object),
-                           static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
-    if (PyIndex_Check(object)) {
-        const py::object number = Owned(PyNumber_Index(object));
-        int overflow = 0;
-        const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-        if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-        if (overflow != 0) return core::ShownValue{Utf8(py::str(number))};
-        return static_cast<std::int64_t>(whole);
+// A value as repr() shows it (escapes included, so nothing raw reaches a terminal), cut when long: a
+// refusal should fit on a line whatever was passed.
+py::str Shown(py::handle value) {
+    constexpr Py_ssize_t Longest = 80;
+    PyObject* repr = PyObject_Repr(value.ptr());
+    if (repr == nullptr) {
+        // An int too long for str() (Python's digit limit) or a repr() that fails still gets its message.
+        PyErr_Clear();
+        return py::str(std::string("<") + Py_TYPE(value.ptr())->tp_name + ">");
     }
-    if (PyNumber_Check(object) != 0) return core::ShownValue{Utf8(py::str(value))};
-    throw py::type_error(what + " must be a str or an int, not " + Py_TYPE(object)->tp_name);
+    py::str shown = py::reinterpret_steal<py::str>(repr);
+    if (PyUnicode_GetLength(shown.ptr()) <= Longest) return shown;
+    const py::object head = Owned(PyUnicode_Substring(shown.ptr(), 0, Longest - 3));
+    return py::str(Owned(PyUnicode_Concat(head.ptr(), py::str("...").ptr())));
 }
 
-// The values as the batch tool's options take them, checked by the same code; refused values raise
-// ValueError with the reason.
-core::RunInput InputFromValues(py::handle phase,
-                               const std::vector<std::pair<py::object, py::object>>& vectors) {
+// Every refusal of an argument reads "<argument>: <value> <problem>; expected <what is taken>", a
+// TypeError for a value of the wrong type, a ValueError for one of the right type.
+[[noreturn]] void Refuse(PyObject* error, const std::string& argument, py::handle value,
+                         const std::string& problem, const std::string& expected) {
+    const py::str message =
+        py::str("{}: {} {}; expected {}").format(argument, Shown(value), problem, expected);
+    PyErr_SetObject(error, message.ptr());
+    throw py::error_already_set();
+}
+
+// "(float) is not an int": the type named, since the value alone may not show it (2 and 2.0 do,
+// numpy.int64(2) does not).
+std::string NotA(py::handle value, const char* wanted) {
+    return std::string("(") + Py_TYPE(value.ptr())->tp_name + ") is not " + wanted;
+}
+
+bool IsText(py::handle value) {
+    return PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr());
+}
+
+// A sequence of values: a text is a sequence of characters, never of values.
+bool IsSequence(py::handle value) {
+    return PySequence_Check(value.ptr()) != 0 && !IsText(value);
+}
+
+std::size_t LengthOf(py::handle sequence) {
+    const Py_ssize_t length = PySequence_Size(sequence.ptr());
+    if (length < 0) throw py::error_already_set();
+    return static_cast<std::size_t>(length);
+}
+
+template <int Low, int High>
+std::string OneOf(const base::IndexedArray<const char*, Low, High>& names) {
+    std::string text = "one of ";
+    for (int i = Low; i <= High; ++i) text += std::string(i == Low ? "'" : ", '") + names[i] + "'";
+    return text;
+}
+
+const std::string& PhasesTaken() {
+    static const std::string text = OneOf(core::PhaseNames);
+    return text;
+}
+const std::string& QSymbolsTaken() {
+    static const std::string text = OneOf(core::QLabelTable);
+    return text;
+}
+const std::string QNumbersTaken = "an int 1..4 (t, 1, 1/t, 1/tt in that order) with q_number=True";
+const std::string PTaken = "an int 1..255";
+
+// One spelling per value: the names as the program writes them, "T2".."T16"; "t4", "4", 4 and b"T4"
+// are refused rather than guessed at.
+int PhaseOf(py::handle value, const std::string& argument) {
+    if (!PyUnicode_Check(value.ptr()))
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "a str"), PhasesTaken());
+    for (int phase = 1; phase <= 8; ++phase)
+        if (PyUnicode_CompareWithASCIIString(value.ptr(), core::PhaseNames[phase]) == 0) return phase;
+    Refuse(PyExc_ValueError, argument, value, "is not a phase", PhasesTaken());
+}
+
+// `typeTaken`: what a refusal of the wrong type says is taken (run() takes numbers too).
+int QSymbolOf(py::handle value, const std::string& argument, const std::string& typeTaken) {
+    if (!PyUnicode_Check(value.ptr()))
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "a str"), typeTaken);
+    for (int q = 1; q <= 4; ++q)
+        if (PyUnicode_CompareWithASCIIString(value.ptr(), core::QLabelTable[q]) == 0) return q;
+    Refuse(PyExc_ValueError, argument, value, "is not a Q symbol", QSymbolsTaken());
+}
+
+// A whole number in `range`: an int or any integer type (numpy.int64, anything with __index__), not
+// a bool, which Python counts as 1 but is no count, and not a float, which int() would silently cut.
+int WholeOf(py::handle value, const std::string& argument, const core::ValueRange& range,
+            const std::string& taken) {
+    if (PyBool_Check(value.ptr()) || PyIndex_Check(value.ptr()) == 0)
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "an int"), taken);
+    const py::object number = Owned(PyNumber_Index(value.ptr()));
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+    if (overflow != 0 || !range.Contains(whole))
+        Refuse(PyExc_ValueError, argument, value, "is out of range", taken);
+    return static_cast<int>(whole);
+}
+
+int POf(py::handle value, const std::string& argument) {
+    return WholeOf(value, argument, core::PRange, PTaken);
+}
+
+// The phase and the (q, p) pairs of a run, each in its one spelling; then the one check of a run's
+// values fills in the rest (c/a).
+core::RunInput RunInputOf(py::handle phase, py::handle vectors, py::handle qNumber) {
+    if (!PyBool_Check(qNumber.ptr()))
+        Refuse(PyExc_TypeError, "q_number", qNumber, NotA(qNumber, "a bool"), "True or False");
+    const bool byNumber = qNumber.ptr() == Py_True;
+    const int phaseNumber = PhaseOf(phase, "phase");
+    const std::string pairsTaken = "1 to 9 pairs (q, p)";
+    if (!IsSequence(vectors))
+        Refuse(PyExc_TypeError, "vectors", vectors, NotA(vectors, "a sequence of pairs"), pairsTaken);
+    const std::size_t count = LengthOf(vectors);
+    if (!core::VectorCountRange.Contains(static_cast<std::int64_t>(count)))
+        Refuse(PyExc_ValueError, "vectors", vectors, "holds " + std::to_string(count) + " pairs", pairsTaken);
     std::vector<core::GivenPair> given;
-    given.reserve(vectors.size());
-    for (const auto& [q, p] : vectors) {
-        const std::string vector = " of vector " + std::to_string(given.size() + 1);
-        given.push_back({Given(q, "q" + vector), Given(p, "p" + vector)});
+    for (std::size_t i = 0; i < count; ++i) {
+        const py::object pair = py::reinterpret_borrow<py::sequence>(vectors)[i];
+        const std::string vector = "vector " + std::to_string(i + 1);
+        if (!IsSequence(pair)) Refuse(PyExc_TypeError, vector, pair, NotA(pair, "a pair"), "a pair (q, p)");
+        if (LengthOf(pair) != 2) Refuse(PyExc_ValueError, vector, pair, "is not a pair", "a pair (q, p)");
+        const py::sequence qp = py::reinterpret_borrow<py::sequence>(pair);
+        const int q = byNumber
+                          ? WholeOf(qp[0], "q of " + vector, core::QRange, QNumbersTaken)
+                          : QSymbolOf(qp[0], "q of " + vector, QSymbolsTaken() + ", or " + QNumbersTaken);
+        given.push_back({std::int64_t{q}, std::int64_t{POf(qp[1], "p of " + vector)}});
     }
     core::RunInput input;
-    const std::string refusal = core::RunInputFromGiven(Given(phase, "phase"), given, input);
+    const std::string refusal = core::RunInputFromGiven(std::int64_t{phaseNumber}, given, input);
     if (!refusal.empty()) RaiseValueError(refusal);
     return input;
 }
@@ -149,8 +237,8 @@ struct PythonBuilder {
     }
 };
 
-py::object Run(py::handle phase, const std::vector<std::pair<py::object, py::object>>& vectors) {
-    const core::RunInput input = InputFromValues(phase, vectors);
+py::object Run(const py::object& phase, const py::object& vectors, const py::object& qNumber) {
+    const core::RunInput input = RunInputOf(phase, vectors, qNumber);
     core::RunResult result;
     {
         // The computation touches no Python object: other Python threads run meanwhile.
@@ -162,12 +250,11 @@ py::object Run(py::handle phase, const std::vector<std::pair<py::object, py::obj
     return results::RunTree(builder, "the values given", input, result, {});
 }
 
-py::object Match(py::handle phase, std::optional<double> psi, std::optional<double> rho,
+py::object Match(const py::object& phase, std::optional<double> psi, std::optional<double> rho,
                  const std::vector<std::pair<double, double>>& tilts, double sigma, double sigmaRatio,
-                 std::pair<double, double> holder, std::optional<double> eta, std::optional<int> maxP) {
-    // The phase as run() takes it, through the same check.
+                 std::pair<double, double> holder, std::optional<double> eta, const py::object& maxP) {
     core::MeasureInput input;
-    input.phase = InputFromValues(phase, {{py::int_(1), py::int_(1)}}).phase;
+    input.phase = PhaseOf(phase, "phase");
     input.psi = psi;
     input.rho = rho;
     for (const auto& [tx, ty] : tilts) input.tilts.push_back({tx, ty});
@@ -175,8 +262,7 @@ py::object Match(py::handle phase, std::optional<double> psi, std::optional<doub
     input.sigmaRatio = sigmaRatio;
     input.holderLimits = {holder.first, holder.second};
     input.eta = eta;
-    input.maxP = maxP.value_or(0);
-    if (maxP && *maxP == 0) RaiseValueError(core::PRange.Refusal(0));
+    input.maxP = maxP.is_none() ? 0 : POf(maxP, "max_p");
     if (const std::string problem = core::MeasureInputProblem(input); !problem.empty())
         RaiseValueError(problem);
     core::MeasureResult result;
@@ -188,38 +274,38 @@ py::object Match(py::handle phase, std::optional<double> psi, std::optional<doub
     return results::MeasureTree(builder, input, result);
 }
 
-py::object Sweep(const std::optional<std::vector<std::string>>& phases,
-                 const std::optional<std::vector<std::string>>& qs, py::handle p) {
+// A list argument of sweep(): None (every value) or a sequence, each item read by `item`.
+template <typename Read>
+std::vector<int> ListOf(py::handle values, const char* argument, const std::string& taken, Read item) {
+    std::vector<int> numbers;
+    if (values.is_none()) return numbers;
+    if (!IsSequence(values))
+        Refuse(PyExc_TypeError, argument, values, NotA(values, "a list"), "None or a list, each " + taken);
+    const std::size_t count = LengthOf(values);
+    for (std::size_t i = 0; i < count; ++i)
+        numbers.push_back(item(py::reinterpret_borrow<py::sequence>(values)[i],
+                               std::string(argument) + "[" + std::to_string(i) + "]"));
+    return numbers;
+}
+
+py::object Sweep(const py::object& phases, const py::object& qs, const py::object& p) {
     core::SweepRequest request;
-    for (const std::string& name : phases.value_or(std::vector<std::string>{})) {
-        const int phase = core::PhaseNumberOf(name);
-        if (phase == 0 || name[0] != 'T') RaiseValueError("phase \"" + name + "\" is not one of T2..T16");
-        request.phases.push_back(phase);
+    request.phases = ListOf(phases, "phases", PhasesTaken(), PhaseOf);
+    request.qs = ListOf(qs, "q", QSymbolsTaken(), [](py::handle q, const std::string& argument) {
+        return QSymbolOf(q, argument, QSymbolsTaken());
+    });
+    // p: None, one int, or (least, largest).
+    const std::string pTaken = "None, an int 1..255 or a pair of them (least, largest)";
+    if (PyTuple_Check(p.ptr()) || PyList_Check(p.ptr())) {
+        if (LengthOf(p) != 2) Refuse(PyExc_ValueError, "p", p, "is not a pair", pTaken);
+        const py::sequence range = py::reinterpret_borrow<py::sequence>(p);
+        request.pMin = WholeOf(range[0], "p[0]", core::PRange, pTaken);
+        request.pMax = WholeOf(range[1], "p[1]", core::PRange, pTaken);
+    } else if (!p.is_none()) {
+        request.pMin = request.pMax = WholeOf(p, "p", core::PRange, pTaken);
     }
-    for (const std::string& symbol : qs.value_or(std::vector<std::string>{})) {
-        const int q = core::QNumberOf(symbol);
-        if (q == 0) RaiseValueError("q \"" + symbol + "\" is not one of t, 1, 1/t, 1/tt");
-        request.qs.push_back(q);
-    }
-    // p: None, one int, or (least, largest); a bool is no number here.
-    const auto whole = [](py::handle value) {
-        if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr()))
-            throw py::type_error("p must be None, an int or a pair of ints (least, largest)");
-        const long long number = value.cast<long long>();
-        if (!core::PRange.Contains(number)) RaiseValueError(core::PRange.Refusal(number));
-        return static_cast<int>(number);
-    };
-    if (!p.is_none()) {
-        if (PyTuple_Check(p.ptr()) || PyList_Check(p.ptr())) {
-            const py::sequence range = py::reinterpret_borrow<py::sequence>(p);
-            if (range.size() != 2)
-                throw py::type_error("p must be None, an int or a pair of ints (least, largest)");
-            request.pMin = whole(range[0]);
-            request.pMax = whole(range[1]);
-        } else {
-            request.pMin = request.pMax = whole(p);
-        }
-    }
+    if (request.pMax != 0 && request.pMax < request.pMin)
+        Refuse(PyExc_ValueError, "p", p, "runs backwards", "a pair (least, largest)");
     if (const std::string problem = core::SweepRequestProblem(request); !problem.empty())
         RaiseValueError(problem);
     const std::vector<core::RunInput> inputs = core::SweepInputs(request);
@@ -236,6 +322,123 @@ py::object Sweep(const std::optional<std::vector<std::string>>& phases,
     for (std::size_t i = 0; i < inputs.size(); ++i)
         builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
     return runs;
+}
+
+const std::string PointTaken = "a pair (x, y) of finite numbers, pixels of the image";
+
+// Any real number (int, float, numpy's, anything float() takes but a text), not a bool.
+bool IsReal(py::handle value) {
+    const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
+    return !PyBool_Check(value.ptr()) && !IsText(value) && number != nullptr &&
+           (number->nb_float != nullptr || number->nb_index != nullptr);
+}
+
+// A real number as a double; an int too large for one comes out infinite, as it is for any use here.
+double DoubleOf(py::handle value) {
+    const double number = PyFloat_AsDouble(value.ptr());
+    if (number == -1.0 && PyErr_Occurred() != nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        return HUGE_VAL;
+    }
+    return number;
+}
+
+double CoordinateOf(py::handle value, const std::string& argument, py::handle point) {
+    if (!IsReal(value))
+        Refuse(PyExc_TypeError, argument, point,
+               "holds " + Shown(value).cast<std::string>() + " (" + Py_TYPE(value.ptr())->tp_name +
+                   "), not a number",
+               PointTaken);
+    const double coordinate = DoubleOf(value);
+    if (!std::isfinite(coordinate))
+        Refuse(PyExc_ValueError, argument, point, "holds a coordinate that is not finite", PointTaken);
+    return coordinate;
+}
+
+core::PixelPoint PointOf(py::handle point, const std::string& argument) {
+    if (!IsSequence(point)) Refuse(PyExc_TypeError, argument, point, NotA(point, "a pair"), PointTaken);
+    if (LengthOf(point) != 2) Refuse(PyExc_ValueError, argument, point, "is not a pair", PointTaken);
+    const py::sequence xy = py::reinterpret_borrow<py::sequence>(point);
+    return {CoordinateOf(xy[0], argument, point), CoordinateOf(xy[1], argument, point)};
+}
+
+py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::array<std::string, 3>& names,
+                  const std::array<py::object, 3>& given, double pixelError) {
+    // Named here rather than left to the core's reason, which cannot tell which argument it was.
+    for (std::size_t i = 1; i < 3; ++i)
+        if (points[i].x == points[0].x && points[i].y == points[0].y)
+            Refuse(PyExc_ValueError, names[i], given[i],
+                   "lies on the origin " + Shown(given[0]).cast<std::string>(),
+                   i == 1 ? "the first spot of the ten-fold row, away from the origin"
+                          : "the reflection V, away from the origin");
+    core::PointsMeasurement m;
+    try {
+        m = core::MeasureFromPoints(points[0], points[1], points[2], pixelError);
+    } catch (const std::invalid_argument& refused) {
+        RaiseValueError(std::string("measure_points: ") + refused.what());
+    }
+    py::dict result;
+    result["psi"] = m.psi;
+    result["rho"] = m.rho;
+    result["sigmaPsi"] = m.sigmaPsi;
+    result["sigmaRho"] = m.sigmaRho;
+    result["layerSpacing"] = m.layerSpacing;
+    result["length"] = m.length;
+    return result;
+}
+
+// A sequence of points rather than one point: empty, or its first item is itself a pair.
+bool IsPointArray(py::handle value) {
+    return IsSequence(value) &&
+           (LengthOf(value) == 0 || IsSequence(py::reinterpret_borrow<py::sequence>(value)[0]));
+}
+
+py::object MeasurePoints(const py::object& origin, const py::object& rowSpot, const py::object& v,
+                         const py::object& pixelError) {
+    const std::string errorTaken = "a number of pixels >= 0";
+    if (!IsReal(pixelError))
+        Refuse(PyExc_TypeError, "pixel_error", pixelError, NotA(pixelError, "a number"), errorTaken);
+    const double error = DoubleOf(pixelError);
+    if (!std::isfinite(error) || error < 0)
+        Refuse(PyExc_ValueError, "pixel_error", pixelError, "is out of range", errorTaken);
+
+    const std::array<std::string, 3> names{"origin", "row_spot", "v_spot"};
+    const std::array<py::object, 3> given{origin, rowSpot, v};
+    const bool arrays = IsPointArray(origin);
+    if (!arrays) {
+        std::array<core::PixelPoint, 3> points;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i > 0 && IsPointArray(given[i]))
+                Refuse(PyExc_TypeError, names[i], given[i],
+                       "is a sequence of points where origin is one point", PointTaken + ", as origin is");
+            points[i] = PointOf(given[i], names[i]);
+        }
+        return Measured(points, names, given, error);
+    }
+    const std::size_t count = LengthOf(origin);
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (!IsPointArray(given[i]))
+            Refuse(PyExc_TypeError, names[i], given[i], "is one point where origin is a sequence of points",
+                   "a sequence of pairs (x, y), as origin is");
+        if (const std::size_t n = LengthOf(given[i]); n != count)
+            Refuse(PyExc_ValueError, names[i], given[i],
+                   "has length " + std::to_string(n) + " where origin has length " + std::to_string(count),
+                   "as many points as origin");
+    }
+    py::list results;
+    for (std::size_t j = 0; j < count; ++j) {
+        std::array<core::PixelPoint, 3> points;
+        std::array<std::string, 3> at;
+        std::array<py::object, 3> item;
+        for (std::size_t i = 0; i < 3; ++i) {
+            at[i] = names[i] + "[" + std::to_string(j) + "]";
+            item[i] = py::reinterpret_borrow<py::sequence>(given[i])[j];
+            points[i] = PointOf(item[i], at[i]);
+        }
+        results.append(Measured(points, at, item, error));
+    }
+    return results;
 }
 
 // One flat record per candidate of a run (a dict as run() gives it) or of a list of runs: the run's,
@@ -293,58 +496,92 @@ py::list Rows(py::handle runs) {
 }  // namespace
 
 PYBIND11_MODULE(pelorantis, module) {
+    // Each docstring opens with its own signature ("name(...)\n--\n\n"), which Python shows once,
+    // in help() and inspect.signature(), instead of pybind11's typed one beside it.
+    py::options options;
+    options.disable_function_signatures();
     module.doc() =
         "Zone axes of decagonal quasicrystals: the computation of a run, as plain Python objects.\n\n"
         "pelorantis.run(phase, vectors) computes one run without a screen and without files and returns\n"
-        "a dict with the same fields as one run of `pelorantis-batch --json` (see docs/results.md).";
+        "a dict with the same fields as one run of `pelorantis-batch --json` (see docs/results.md).\n"
+        "Angles are in degrees unless a name says radians; `plot` is the page's plot space (the ten-fold\n"
+        "axis at the origin, one unit a screen pixel, y upwards), `screen` a pixel of the 640x480 screen.\n"
+        "A phase is written 'T2'..'T16', a Q 't', '1', '1/t' or '1/tt', a P is an int 1..255; any other\n"
+        "value raises TypeError (wrong type) or ValueError (wrong value) naming the argument.";
     module.attr("__version__") = app::Version;
-    module.def("run", &Run, py::arg("phase"), py::arg("vectors"),
-               "run(phase, vectors) -> dict\n\n"
-               "phase: 'T2'..'T16' or its number 1..8. vectors: one to nine pairs (q, p), q as its symbol\n"
-               "'t', '1', '1/t', '1/tt' or its number 1..4, p a whole number 1..255 (a bool is no number\n"
-               "here). c/a is the phase's standard value. Values a parameter file could not hold raise\n"
-               "ValueError with the reason the batch tool gives.\n"
+    module.def("run", &Run, py::arg("phase"), py::arg("vectors"), py::kw_only(), py::arg("q_number") = false,
+               "run(phase, vectors, *, q_number=False)\n--\n\n"
+               "One run, as a dict.\n\n"
+               "phase: 'T2', 'T4', ..., 'T16', as the program writes it (not 't4', 4 or b'T4').\n"
+               "vectors: one to nine pairs (q, p). q is a Q symbol, 't', '1', '1/t' or '1/tt'; with\n"
+               "q_number=True every q is instead an int 1..4, meaning t, 1, 1/t, 1/tt in that order.\n"
+               "p is an int 1..255 (any integer type; not a bool, a float or a str).\n"
+               "c/a is the phase's standard value. A value of the wrong type raises TypeError, one\n"
+               "out of its range ValueError; the message names the argument, the value and what is taken.\n\n"
                "The result: {'source', 'input': {'phase', 'phaseNumber', 'axialRatio', 'vectors'},\n"
-               "'vectors': [{'vector', 'q', 'qNumber', 'p', 'qFactor', 'alpha', 'alphaDegrees',\n"
-               "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors'}], 'spots': [{'number', 'kind',\n"
-               "'plot': {'x', 'y'}, 'screen': {'x', 'y'}, 'candidates': [{'slot', 'referenceRow',\n"
-               "'traceRow', 'indices', 'theta', 'delta', 'x', 'y', 'z', 'accepted'}]}]}], 'files': []}.\n"
+               "'vectors': [{'vector', 'q', 'qNumber', 'p', 'qFactor', 'alpha' (radians), 'alphaDegrees',\n"
+               "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors', 'tiltFromG'}] (degrees),\n"
+               "'spots': [{'number', 'kind', 'plot': {'x', 'y'} (the plot space: the ten-fold axis at the\n"
+               "origin, one unit a screen pixel, y upwards), 'screen': {'x', 'y'} (a pixel of the 640x480\n"
+               "screen), 'candidates': [{'slot', 'referenceRow', 'traceRow', 'indices', 'theta' and\n"
+               "'delta' (degrees), 'x', 'y', 'z' (a direction), 'accepted', 'tiltFromG' (degrees)}],\n"
+               "'angleToAxis', 'azimuth' (degrees)}], 'qReport'}], 'files': [], 'paths': []}.\n"
                "Each call stands alone: nothing carries over from the call before. The computation\n"
                "releases the GIL, so runs on several Python threads go in parallel.");
-    module.def(
-        "match", &Match, py::arg("phase"), py::arg("psi") = py::none(), py::arg("rho") = py::none(),
-        py::arg("tilts") = std::vector<std::pair<double, double>>{}, py::arg("sigma") = 0.5,
-        py::arg("sigma_ratio") = 0.02, py::arg("holder") = std::pair<double, double>{35, 30},
-        py::arg("eta") = py::none(), py::arg("max_p") = py::none(),
-        "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
-        "      eta=None, max_p=None) -> dict\n\n"
-        "Ranks every (Q, P) of the phase against a reflection V measured on the two-fold (G)\n"
-        "pattern: psi, its angle to the in-plane row in degrees; rho, its length over the layer-line\n"
-        "spacing; tilts, up to five holder readings (tx, ty) in degrees of zone axes reached with V\n"
-        "kept excited, in the order reached (the first may be G). sigma and sigma_ratio are the\n"
-        "uncertainties of the angles and of rho, holder the holder's limits, eta the angle of the\n"
-        "ten-fold row on the screen from the holder's x axis (a plan from G alone), max_p the\n"
-        "largest P tried (default 4 times the phase number). The result has the fields of\n"
-        "`pelorantis-batch --measure ... --json`: {'measurement', 'ranking', 'plan'} (docs/measure.md).\n"
-        "A measurement that cannot be ranked raises ValueError.");
-    module.def(
-        "sweep", &Sweep, py::arg("phases") = py::none(), py::arg("q") = py::none(), py::arg("p") = py::none(),
-        "sweep(phases=None, q=None, p=None) -> list of dict\n\n"
-        "Every single-vector run of the phases ('T2'..'T16'; None: all eight), the Q symbols ('t',\n"
-        "'1', '1/t', '1/tt'; None: all four) and P (an int, a pair (least, largest), or None: 1 to 4\n"
-        "times each phase's number), each as run(phase, [(q, p)]) gives it but with the source\n"
-        "'the sweep': phase by phase, then Q, then P. The runs go on all cores with the GIL released.");
-    module.def(
-        "rows", &Rows, py::arg("runs"),
-        "rows(runs) -> list of dict\n\n"
-        "One flat record per candidate of a run (the dict run() gives) or of a list of runs, ready\n"
-        "for csv.DictWriter or pandas.DataFrame: source, phase, vector, q, p, alphaDegrees (degrees),\n"
-        "spot, kind, spotAngleToAxis and azimuth (degrees), traceRow, traceAngleToAxis (degrees),\n"
-        "slot, referenceRow, h1..h6, theta, delta, tiltFromG (degrees), x, y, z, accepted.");
+    module.def("match", &Match, py::arg("phase"), py::arg("psi") = py::none(), py::arg("rho") = py::none(),
+               py::arg("tilts") = std::vector<std::pair<double, double>>{}, py::arg("sigma") = 0.5,
+               py::arg("sigma_ratio") = 0.02, py::arg("holder") = std::pair<double, double>{35, 30},
+               py::arg("eta") = py::none(), py::arg("max_p") = py::none(),
+               "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
+               "      eta=None, max_p=None)\n--\n\n"
+               "Ranks every (Q, P) of the phase ('T2'..'T16') against a reflection V measured on the\n"
+               "two-fold (G) pattern, as a dict.\n\n"
+               "psi: V's angle to the in-plane row, degrees 0..90. rho: V's length over the layer-line\n"
+               "spacing, a ratio > 0 (measure_points gives both from an image). tilts: up to five holder\n"
+               "readings (tx, ty) in degrees of zone axes reached with V kept excited, in the order reached\n"
+               "(the first may be G). sigma: the uncertainty of psi and of the tilts, degrees. sigma_ratio:\n"
+               "that of rho, a share of it. holder: the holder's limits (x, y), degrees. eta: the angle in\n"
+               "degrees of the ten-fold row on the screen from the holder's x axis (a plan from G alone).\n"
+               "max_p: the largest P tried, an int 1..255 (default 4 times the phase number).\n\n"
+               "The result has the fields of `pelorantis-batch --measure ... --json`: {'measurement',\n"
+               "'ranking', 'plan'}; each ranked set has 'q', 'p', 'alphaDegrees' (the psi it predicts,\n"
+               "degrees) and 'rho' (the rho it predicts). A measurement that cannot be ranked raises\n"
+               "ValueError (docs/measure.md).");
+    module.def("sweep", &Sweep, py::arg("phases") = py::none(), py::arg("q") = py::none(),
+               py::arg("p") = py::none(),
+               "sweep(phases=None, q=None, p=None)\n--\n\n"
+               "Every single-vector run of the phases (a list of 'T2'..'T16'; None: all eight), the Q\n"
+               "symbols (a list of 't', '1', '1/t', '1/tt'; None: all four) and P (an int 1..255, a pair\n"
+               "(least, largest), or None: 1 to 4 times each phase's number), as a list of dicts, each as\n"
+               "run(phase, [(q, p)]) gives it but with the source 'the sweep': phase by phase, then Q,\n"
+               "then P. The runs go on all cores with the GIL released.");
+    module.def("measure_points", &MeasurePoints, py::arg("origin"), py::arg("row_spot"), py::arg("v_spot"),
+               py::arg("pixel_error") = 1.0,
+               "measure_points(origin, row_spot, v_spot, pixel_error=1.0)\n--\n\n"
+               "psi and rho of a reflection V from three points of a two-fold (G) pattern's image, as a\n"
+               "dict for match().\n\n"
+               "origin: the transmitted beam; row_spot: the first spot of the ten-fold row (its direction\n"
+               "and the layer-line spacing); v_spot: the reflection V. Each a pair (x, y) of numbers,\n"
+               "pixels of the image (y may point either way). Or each a sequence of N such pairs (a list,\n"
+               "a numpy array of shape (N, 2)), N the same for all three: then a list of N dicts.\n"
+               "pixel_error: the error of each coordinate of each point, pixels >= 0.\n\n"
+               "The result: {'psi': V's angle to the in-plane row (perpendicular to the ten-fold row),\n"
+               "degrees 0..90; 'rho': |V| over the layer-line spacing, a ratio; 'sigmaPsi' (degrees) and\n"
+               "'sigmaRho' (as rho): how far an error of pixel_error in each coordinate moves them, added\n"
+               "in quadrature; 'layerSpacing' and 'length': the row spot's and V's distances from the\n"
+               "origin, pixels}. A point that is no pair of finite numbers, a row spot or V on the origin,\n"
+               "or sequences of different lengths raise TypeError or ValueError naming the argument.");
+    module.def("rows", &Rows, py::arg("runs"),
+               "rows(runs)\n--\n\n"
+               "One flat record per candidate of a run (the dict run() gives) or of a list of runs, as a\n"
+               "list of dicts ready for csv.DictWriter or pandas.DataFrame: source, phase, vector, q, p,\n"
+               "alphaDegrees (degrees), spot, kind, spotAngleToAxis and azimuth (degrees), traceRow,\n"
+               "traceAngleToAxis (degrees), slot, referenceRow, h1..h6, theta, delta, tiltFromG\n"
+               "(degrees), x, y, z, accepted.");
     module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
-               "format_fixed(value, width, decimals) -> str\n\n"
-               "A number as the report writes it: rounded half away from zero to `decimals` places, right-\n"
-               "aligned in `width` characters, never cut. The report's delta is format_fixed(delta, 6, 3).\n"
-               "A value that is not finite, a width outside 0..255 or decimals outside 0..18 raise\n"
-               "ValueError.");
+               "format_fixed(value, width, decimals)\n--\n\n"
+               "A number as the report writes it, a str: rounded half away from zero to `decimals` places,\n"
+               "right-aligned in `width` characters, never cut. The report's delta is\n"
+               "format_fixed(delta, 6, 3). A value that is not finite, a width outside 0..255 or decimals\n"
+               "outside 0..18 raise ValueError.");
 }
