@@ -378,6 +378,15 @@ py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::arra
     } catch (const std::invalid_argument& refused) {
         RaiseValueError(std::string("measure_points: ") + refused.what());
     }
+    // Coordinates each finite can still lie further apart than a double reaches.
+    for (const double value : {m.psi, m.rho, m.sigmaPsi, m.sigmaRho, m.layerSpacing, m.length}) {
+        if (std::isfinite(value)) continue;
+        const py::str message =
+            py::str("{}, {}, {}: {}, {}, {} lie too far apart; expected distances that are finite numbers")
+                .format(names[0], names[1], names[2], Shown(given[0]), Shown(given[1]), Shown(given[2]));
+        PyErr_SetObject(PyExc_ValueError, message.ptr());
+        throw py::error_already_set();
+    }
     py::dict result;
     result["psi"] = m.psi;
     result["rho"] = m.rho;

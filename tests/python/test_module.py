@@ -376,6 +376,9 @@ for args, kwargs, error, message in [
      f"origin: (100, -inf) holds a coordinate that is not finite; expected {point}"),
     ((o, (10**400, 240), v), {}, ValueError,
      f"row_spot: {repr((10**400, 240))[:77]}... holds a coordinate that is not finite; expected {point}"),
+    (((1e308, 0), (-1e308, 0), v), {}, ValueError,
+     "origin, row_spot, v_spot: (1e+308, 0), (-1e+308, 0), (1, 3) lie too far apart; expected distances that are "
+     "finite numbers"),
     ((o, (100, 240, 0), v), {}, ValueError, f"row_spot: (100, 240, 0) is not a pair; expected {point}"),
     ((o, (100, "240"), v), {}, TypeError, f"row_spot: (100, '240') holds '240' (str), not a number; expected {point}"),
     ((o, r, (True, 3)), {}, TypeError, f"v_spot: (True, 3) holds True (bool), not a number; expected {point}"),
