@@ -11,6 +11,7 @@
 # Set before including this file:
 #   PELORANTIS_BACKENDS    the platform backends to build: any of headless, sdl, web
 #   PELORANTIS_BATCH_TOOL  ON: the results (JSON, CSV; needs nlohmann_json) and the batch tool
+#   PELORANTIS_RESULTS     ON: the results without the batch tool (the web page's measure panel)
 #   PELORANTIS_VERSION     the version the programs report (cmake/version.cmake)
 #
 # Defines pelorantis_<layer> for each layer, pelorantis_layers (every layer but the backends, for the
@@ -148,15 +149,20 @@ pelorantis_layer(batch_options HEADERS app/batch_options.hpp SOURCES app/batch_o
                  LINKS PUBLIC pelorantis_core pelorantis_base pelorantis_version)
 list(APPEND all_layers batch_options)
 
-if(PELORANTIS_BATCH_TOOL)
-  find_package(nlohmann_json 3 REQUIRED)
+if(PELORANTIS_BATCH_TOOL OR PELORANTIS_RESULTS)
+  if(NOT TARGET nlohmann_json::nlohmann_json)
+    find_package(nlohmann_json 3 REQUIRED)
+  endif()
   pelorantis_layer(results FOLDER results
                    LINKS PUBLIC pelorantis_core pelorantis_base nlohmann_json::nlohmann_json)
+  list(APPEND all_layers results)
+endif()
+if(PELORANTIS_BATCH_TOOL)
   pelorantis_layer(batch_tool HEADERS app/batch.hpp SOURCES app/batch.cpp
                    LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
                                 pelorantis_report pelorantis_png pelorantis_platform pelorantis_version)
   set(PELORANTIS_BATCH_MAIN ${PELORANTIS_SRC}/app/main_batch.cpp)
-  list(APPEND all_layers results batch_tool)
+  list(APPEND all_layers batch_tool)
 endif()
 
 add_library(pelorantis_layers INTERFACE)

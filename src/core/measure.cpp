@@ -162,14 +162,23 @@ std::optional<std::array<double, 2>> PsiRho(const std::array<double, 6>& c) {
 
 }  // namespace
 
-PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
+std::string PointsProblem(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
     const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
     if (!std::all_of(c.begin(), c.end(), [](double x) { return std::isfinite(x); }))
-        throw std::invalid_argument("a point is not a finite number");
-    if (!std::isfinite(pixelError) || pixelError < 0)
-        throw std::invalid_argument("the position error is not a finite number >= 0");
+        return "a point is not a finite number";
+    if (!std::isfinite(pixelError) || pixelError < 0) return "the position error is not a finite number >= 0";
+    if (!std::isfinite(std::hypot(c[2] - c[0], c[3] - c[1])) ||
+        !std::isfinite(std::hypot(c[4] - c[0], c[5] - c[1])))
+        return "the points are too far apart to measure";
+    if (!PsiRho(c)) return "the row spot or V lies on the origin";
+    return {};
+}
+
+PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
+    if (const std::string problem = PointsProblem(origin, rowSpot, v, pixelError); !problem.empty())
+        throw std::invalid_argument(problem);
+    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
     const auto value = PsiRho(c);
-    if (!value) throw std::invalid_argument("the row spot or V lies on the origin");
     PointsMeasurement m;
     m.psi = (*value)[0];
     m.rho = (*value)[1];
@@ -324,6 +333,7 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
     MeasureResult result;
     result.ranking = ranked.ranking;
     if (index >= result.ranking.size()) throw std::out_of_range("no such hypothesis");
+    result.planned = index;
     const Hypothesis& h = result.ranking[index];
     RunCarry fresh;
     RunInput run{input.phase,

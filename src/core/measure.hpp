@@ -77,6 +77,7 @@ struct MeasureResult {
     std::vector<Hypothesis> ranking;  // best first
     RunResult run;                    // the best hypothesis run alone (fresh carry)
     std::vector<PlanRow> plan;        // its trace rows
+    std::size_t planned = 0;          // the hypothesis of the run and the plan (index into ranking)
     bool holderPlanned = false;  // holder readings could be worked out (two matched readings, or G and eta)
 };
 
@@ -119,6 +120,8 @@ struct PointsMeasurement {
 // finite number, the row spot or V lies on the origin, or pixelError is negative or not finite.
 PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v,
                                     double pixelError = 1.0);
+// Why MeasureFromPoints refuses these points, or empty.
+std::string PointsProblem(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError = 1.0);
 
 // alpha of a vector in radians, stored single, as a run computes it.
 float VectorAlpha(int q, int p, float axialRatio);

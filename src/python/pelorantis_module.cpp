@@ -372,20 +372,20 @@ py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::arra
                    "lies on the origin " + Shown(given[0]).cast<std::string>(),
                    i == 1 ? "the first spot of the ten-fold row, away from the origin"
                           : "the reflection V, away from the origin");
-    core::PointsMeasurement m;
-    try {
-        m = core::MeasureFromPoints(points[0], points[1], points[2], pixelError);
-    } catch (const std::invalid_argument& refused) {
-        RaiseValueError(std::string("measure_points: ") + refused.what());
-    }
     // Coordinates each finite can still lie further apart than a double reaches.
-    for (const double value : {m.psi, m.rho, m.sigmaPsi, m.sigmaRho, m.layerSpacing, m.length}) {
-        if (std::isfinite(value)) continue;
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (std::isfinite(std::hypot(points[i].x - points[0].x, points[i].y - points[0].y))) continue;
         const py::str message =
             py::str("{}, {}, {}: {}, {}, {} lie too far apart; expected distances that are finite numbers")
                 .format(names[0], names[1], names[2], Shown(given[0]), Shown(given[1]), Shown(given[2]));
         PyErr_SetObject(PyExc_ValueError, message.ptr());
         throw py::error_already_set();
+    }
+    core::PointsMeasurement m;
+    try {
+        m = core::MeasureFromPoints(points[0], points[1], points[2], pixelError);
+    } catch (const std::invalid_argument& refused) {
+        RaiseValueError(std::string("measure_points: ") + refused.what());
     }
     py::dict result;
     result["psi"] = m.psi;

@@ -1,6 +1,8 @@
 #include "results/run_results.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
@@ -33,11 +35,25 @@ struct JsonBuilder {
     }
 };
 
-// The shortest text that reads back to the same double.
-std::string Number(double value) {
+// The shortest text that reads back to the same value.
+template <typename Real>
+std::string Shortest(Real value) {
     char buffer[32];
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc{} ? std::string(buffer, end) : std::string("nan");
+#else
+    // The web page's C++ library has no to_chars for reals: the fewest digits that read back.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (static_cast<Real>(std::strtod(buffer, nullptr)) == value) break;
+    }
+    return buffer;
+#endif
+}
+
+std::string Number(double value) {
+    return Shortest(value);
 }
 
 std::string CsvText(const std::string& text) {
@@ -54,10 +70,14 @@ std::string HostFilePath(const std::string& file) {
 }
 
 double Stored(float value) {
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string text = Shortest(value);
     double widened = value;
-    if (error == std::errc{}) std::from_chars(buffer, end, widened);
+    if (text == "nan") return widened;
+#if defined(__cpp_lib_to_chars)
+    std::from_chars(text.data(), text.data() + text.size(), widened);
+#else
+    widened = std::strtod(text.c_str(), nullptr);
+#endif
     return widened;
 }
 

@@ -167,7 +167,7 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
 }
 
 // A measurement ranked (core::RankMeasurement): what was measured, every (Q, P) of the phase best
-// first, and the plan of the first.
+// first, and the plan of the first (or of the one core::PlanFor chose).
 template <typename Builder>
 typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
                                     const core::MeasureResult& result) {
@@ -253,9 +253,9 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         b.Append(planRows, std::move(entry));
     }
     typename Builder::Value plan = b.Object();
-    if (!result.ranking.empty()) {
-        b.Add(plan, "q", core::QLabelTable[result.ranking.front().q]);
-        b.Add(plan, "p", result.ranking.front().p);
+    if (result.planned < result.ranking.size()) {
+        b.Add(plan, "q", core::QLabelTable[result.ranking[result.planned].q]);
+        b.Add(plan, "p", result.ranking[result.planned].p);
     }
     b.Add(plan, "holderPlanned", result.holderPlanned);
     b.Add(plan, "rows", std::move(planRows));

@@ -343,6 +343,7 @@ TEST(MeasureFromPoints, RefusesPointsThatSayNothing) {
     EXPECT_THROW(core::MeasureFromPoints(o, {10, 30}, o), std::invalid_argument);
     EXPECT_THROW(core::MeasureFromPoints(o, {nan, 30}, {20, 30}), std::invalid_argument);
     EXPECT_THROW(core::MeasureFromPoints(o, {10, 30}, {20, 30}, -1), std::invalid_argument);
+    EXPECT_THROW(core::MeasureFromPoints({-1e308, 0}, {1e308, 0}, {0, 1}), std::invalid_argument);
     // One pixel from the origin still measures; a step onto the origin counts the other side only.
     const core::PointsMeasurement m = core::MeasureFromPoints(o, {10, 11}, {11, 10});
     EXPECT_NEAR(m.psi, 0, 1e-12);

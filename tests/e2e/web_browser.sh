@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The web page in headless Chromium (tests/e2e/web_browser.py says what it checks), built first
-# when it is missing or out of date. Skipped (77) without emscripten, Chromium, chromedriver or
-# Selenium for Debian's Python.
+# The web page in headless Chromium (tests/e2e/web_browser.py and web_measure.py say what they
+# check), built first when it is missing or out of date. Skipped (77) without emscripten, Chromium,
+# chromedriver or Selenium for Debian's Python.
 # Usage: web_browser.sh <build dir> <source dir>
 set -euo pipefail
 
@@ -28,6 +28,9 @@ done
 # Normally the build has made the page already and this does nothing.
 "$src/scripts/build-web" "$build/web" >"$build/web_build.log" 2>&1 || { cat "$build/web_build.log"; exit 1; }
 
-exec /usr/bin/python3 "$src/tests/e2e/web_browser.py" --page "$build/web/page" \
+/usr/bin/python3 "$src/tests/e2e/web_browser.py" --page "$build/web/page" \
     --batch "$build/pelorantis-batch" --reference "$build/web_reference_screens" \
     --workdir "$src/workdir" --out "$build"
+# The measure panel beside the program.
+exec /usr/bin/python3 "$src/tests/e2e/web_measure.py" --page "$build/web/page" \
+    --batch "$build/pelorantis-batch" --workdir "$src/workdir"

@@ -81,7 +81,7 @@ var WebHost = {
 
   listen: function(canvas) {
     // Kinds: 1 move (x, y), 2 press (button, x, y), 3 release (button, x, y), 4 key (code point or
-    // control code), 5 the picture must be drawn again.
+    // control code), 5 the picture must be drawn again, 6 a run asked for (phase, q, p).
     canvas.addEventListener('mousedown', function(event) {
       var button = WebHost.button(event);
       event.preventDefault();
@@ -352,6 +352,12 @@ var WebHost = {
     FS.writeFile(WebHost.root + '/INPUT/' + name, bytes);
     WebHost.persist(true);
     return '';
+  },
+
+  // For the page's measure panel: a run of the one vector (q, p) in the phase, as "execute" makes it.
+  // The program carries it out when it is next waiting on its main screen.
+  request: function(phase, q, p) {
+    WebHost.push(6, phase, q, p);
   },
 
   ended: function(status) {

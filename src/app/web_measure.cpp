@@ -1,0 +1,93 @@
+// What the web page's measure panel asks of the program's computation beside the running program:
+// the ranking of a measurement, the same as the batch tool's `--measure` JSON, and psi and rho from
+// three points of the pattern's image. Built into the page only. Each answer is JSON text, valid
+// until the next call; a refusal is {"error": "..."}, and nothing goes to the page's error line.
+// The page catches no C++ exception, so nothing here may throw: the input is checked first.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "core/measure.hpp"
+#include "core/run_values.hpp"
+#include "results/run_results.hpp"
+
+namespace {
+
+std::string answer;
+
+const char* Answer(const nlohmann::ordered_json& json) {
+    answer = json.dump();
+    return answer.c_str();
+}
+
+const char* Refusal(const std::string& why) {
+    return Answer({{"error", why}});
+}
+
+// A number of the request, left out or null; NaN when it is there but not a number.
+std::optional<double> Number(const nlohmann::json& request, const char* key) {
+    const auto field = request.find(key);
+    if (field == request.end() || field->is_null()) return std::nullopt;
+    return field->is_number() ? field->get<double>() : std::nan("");
+}
+
+}  // namespace
+
+extern "C" {
+
+// `request`: {"phase": "T4", "psi": 55.4, "rho": 9.75, "tilts": [[2.1, -4.0], ...], "sigmaAngle": 0.5,
+// "sigmaRatio": 0.02, "plan": 1}; psi, rho, tilts and the sigmas may be left out (the batch tool's
+// defaults); "plan" is the place in the ranking of the hypothesis to plan (default the first).
+EMSCRIPTEN_KEEPALIVE const char* pelorantis_rank(const char* request) {
+    const nlohmann::json given = nlohmann::json::parse(request, nullptr, false);
+    if (!given.is_object()) return Refusal("the request is not a JSON object");
+    core::MeasureInput input;
+    input.phase = 0;
+    if (const auto phase = given.find("phase"); phase != given.end() && phase->is_string())
+        for (int n = 1; n <= 8; ++n)
+            if (*phase == core::PhaseNames[n]) input.phase = n;
+    if (input.phase == 0) return Refusal("no phase T2..T16 given");
+    input.psi = Number(given, "psi");
+    input.rho = Number(given, "rho");
+    if (const auto tilts = given.find("tilts"); tilts != given.end()) {
+        if (!tilts->is_array()) return Refusal("the tilt readings are not a list");
+        for (const auto& reading : *tilts) {
+            if (!reading.is_array() || reading.size() != 2 || !reading[0].is_number() ||
+                !reading[1].is_number())
+                return Refusal("a tilt reading is not two numbers");
+            input.tilts.push_back({reading[0].get<double>(), reading[1].get<double>()});
+        }
+    }
+    if (const auto sigma = Number(given, "sigmaAngle")) input.sigmaAngle = *sigma;
+    if (const auto sigma = Number(given, "sigmaRatio")) input.sigmaRatio = *sigma;
+    if (const std::string why = core::MeasureInputProblem(input); !why.empty()) return Refusal(why);
+    const core::MeasureResult ranked = core::RankMeasurement(input);
+    // The plan of another hypothesis than the first: its place in the ranking, from 1.
+    const std::optional<double> place = Number(given, "plan");
+    if (!place || *place == 1) return Answer(results::MeasureJson(input, ranked));
+    if (!(*place >= 1 && *place <= static_cast<double>(ranked.ranking.size()) &&
+          *place == std::floor(*place)))
+        return Refusal("no hypothesis at that place in the ranking");
+    return Answer(
+        results::MeasureJson(input, core::PlanFor(input, ranked, static_cast<std::size_t>(*place) - 1)));
+}
+
+// Pixels of the image: the transmitted beam, the first spot of the ten-fold row, the reflection V.
+EMSCRIPTEN_KEEPALIVE const char* pelorantis_measure_points(double ox, double oy, double rx, double ry,
+                                                           double vx, double vy, double pixelError) {
+    const core::PixelPoint origin{ox, oy}, row{rx, ry}, v{vx, vy};
+    if (const std::string why = core::PointsProblem(origin, row, v, pixelError); !why.empty())
+        return Refusal(why);
+    const core::PointsMeasurement m = core::MeasureFromPoints(origin, row, v, pixelError);
+    return Answer({{"psi", m.psi},
+                   {"rho", m.rho},
+                   {"sigmaPsi", m.sigmaPsi},
+                   {"sigmaRho", m.sigmaRho},
+                   {"layerSpacing", m.layerSpacing},
+                   {"length", m.length}});
+}
+
+}  // extern "C"

@@ -1,0 +1,558 @@
+// The measure panel: a two-fold pattern from the camera, three clicks (the transmitted beam, the
+// first spot of the ten-fold row, the reflection V), ψ and ρ from them, and the ranking of every
+// (Q, P) of the phase, worked out by the program's own code in the page (pelorantis_measure_points,
+// pelorantis_rank: the batch tool's --measure) whenever a marker moves. A hypothesis clicked is
+// run by the program on the canvas through Module.host.request, as "execute" runs it.
+(function() {
+  'use strict';
+
+  var Phases = ['T2', 'T4', 'T6', 'T8', 'T10', 'T12', 'T14', 'T16'];
+  var QSymbols = ['t', '1', '1/t', '1/tt'];
+  var Targets = ['origin', 'row', 'v'];
+  var TargetNames = {origin: 'the transmitted beam', row: 'the first spot of the ten-fold row', v: 'the reflection V'};
+  var MarkerColours = {origin: '#ffd54a', row: '#4ad8ff', v: '#ff6a6a'};
+  var MarkerLabels = {origin: 'O', row: 'R', v: 'V'};
+  var GrabRadius = 10;  // CSS pixels from a marker that take it rather than place another
+
+  var $ = function(id) { return document.getElementById(id); };
+  var view = $('pattern-view');
+  var rendered = document.createElement('canvas');  // the image at the view's contrast and zoom
+
+  var panel = {
+    image: null,
+    name: '',
+    zoom: 1,      // view pixels (device) per image pixel
+    left: 0,      // image x at the view's left edge
+    top: 0,
+    markers: {origin: null, row: null, v: null},
+    target: 'origin',
+    measurement: null,
+    ranking: null,
+    request: null,  // the last request to the ranking, as sent
+    answer: '',     // the last answer, as the program's code wrote it
+    tilts: [],
+    chosen: 0,      // the place (from 1) of the hypothesis asked of the program, 0 none
+    updateMs: [],   // marker move to ranking shown, each time
+    asked: []       // requests sent to the program: [phase, q, p]
+  };
+  window.MeasurePanel = panel;
+
+  function say(text, problem) {
+    var line = $('measure-message');
+    line.textContent = text;
+    line.className = problem ? 'problem' : '';
+  }
+
+  // ---- the program's computation ----------------------------------------------------------------
+
+  function programReady() {
+    return window.Module && Module.calledRun && Module.host && !Module.host.finished;
+  }
+
+  // psi and rho of three image points, and the ranking of a request (JSON, as pelorantis_rank
+  // takes it): the answers as objects.
+  function measurePoints(m) {
+    return JSON.parse(Module.UTF8ToString(Module._pelorantis_measure_points(m.origin.x, m.origin.y, m.row.x, m.row.y,
+                                                                      m.v.x, m.v.y, 1)));
+  }
+  function rankRequest(request) {
+    var text = JSON.stringify(request), size = Module.lengthBytesUTF8(text) + 1, buffer = Module._malloc(size);
+    try {
+      Module.stringToUTF8(text, buffer, size);
+      panel.answer = Module.UTF8ToString(Module._pelorantis_rank(buffer));
+      return JSON.parse(panel.answer);
+    } finally {
+      Module._free(buffer);
+    }
+  }
+
+  // ---- the view ---------------------------------------------------------------------------------
+
+  function ratio() {
+    return window.devicePixelRatio || 1;
+  }
+
+  function sizeView() {
+    var box = view.getBoundingClientRect();
+    var width = Math.max(1, Math.round(box.width * ratio()));
+    var height = Math.max(1, Math.round(box.height * ratio()));
+    if (view.width !== width || view.height !== height) {
+      view.width = width;
+      view.height = height;
+    }
+  }
+
+  function fit() {
+    if (!panel.image) return;
+    sizeView();
+    var image = panel.image;
+    panel.zoom = Math.min(view.width / image.width, view.height / image.height);
+    panel.left = -0.5 - (view.width / panel.zoom - image.width) / 2;
+    panel.top = -0.5 - (view.height / panel.zoom - image.height) / 2;
+    render();
+  }
+
+  // Image coordinates of a point of the view (device pixels) and back.
+  function toImage(u, v) {
+    return {x: u / panel.zoom + panel.left, y: v / panel.zoom + panel.top};
+  }
+  function toView(x, y) {
+    return {u: (x - panel.left) * panel.zoom, v: (y - panel.top) * panel.zoom};
+  }
+  function eventPoint(event) {
+    var box = view.getBoundingClientRect();
+    return {u: (event.clientX - box.left) * ratio(), v: (event.clientY - box.top) * ratio()};
+  }
+
+  // For the page's tests: an image point as the page's (CSS) coordinates.
+  panel.imageToClient = function(x, y) {
+    var box = view.getBoundingClientRect(), p = toView(x, y);
+    return [box.left + p.u / ratio(), box.top + p.v / ratio()];
+  };
+
+  function contrast() {
+    var image = panel.image;
+    var blackAt = Number($('black-point').value) / 1000, whiteAt = Number($('white-point').value) / 1000;
+    var values = PatternImage.percentiles(image, [Math.min(blackAt, whiteAt), Math.max(blackAt, whiteAt)]);
+    $('black-value').textContent = (blackAt * 100).toFixed(1) + ' % (' + format(values[0], 4) + ')';
+    $('white-value').textContent = (whiteAt * 100).toFixed(1) + ' % (' + format(values[1], 4) + ')';
+    return {mode: $('display-mode').value, gamma: Number($('display-gamma').value), black: values[0],
+            white: values[1]};
+  }
+
+  function render() {
+    if (!panel.image) return;
+    sizeView();
+    var image = panel.image;
+    rendered.width = view.width;
+    rendered.height = view.height;
+    var context = rendered.getContext('2d');
+    var out = context.createImageData(view.width, view.height);
+    var level = PatternImage.levelMap(contrast());
+    var lut = new Map();
+    for (var v = 0; v < view.height; v++) {
+      var y = Math.round((v + 0.5) / panel.zoom + panel.top);
+      for (var u = 0; u < view.width; u++) {
+        var x = Math.round((u + 0.5) / panel.zoom + panel.left);
+        var k = 4 * (v * view.width + u);
+        var g = 40;
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height) {
+          var value = image.data[y * image.width + x];
+          g = lut.get(value);
+          if (g === undefined) {
+            g = level(value);
+            if (lut.size < 70000) lut.set(value, g);
+          }
+        }
+        out.data[k] = out.data[k + 1] = out.data[k + 2] = g;
+        out.data[k + 3] = 255;
+      }
+    }
+    context.putImageData(out, 0, 0);
+    drawMarkers();
+  }
+
+  function drawMarkers() {
+    var context = view.getContext('2d');
+    context.drawImage(rendered, 0, 0);
+    var scale = ratio();
+    Targets.forEach(function(name) {
+      var m = panel.markers[name];
+      if (!m) return;
+      var p = toView(m.x, m.y);
+      context.strokeStyle = MarkerColours[name];
+      context.lineWidth = 1.5 * scale;
+      context.beginPath();
+      context.arc(p.u, p.v, 7 * scale, 0, 2 * Math.PI);
+      context.moveTo(p.u - 11 * scale, p.v);
+      context.lineTo(p.u - 3 * scale, p.v);
+      context.moveTo(p.u + 3 * scale, p.v);
+      context.lineTo(p.u + 11 * scale, p.v);
+      context.moveTo(p.u, p.v - 11 * scale);
+      context.lineTo(p.u, p.v - 3 * scale);
+      context.moveTo(p.u, p.v + 3 * scale);
+      context.lineTo(p.u, p.v + 11 * scale);
+      context.stroke();
+      context.fillStyle = MarkerColours[name];
+      context.font = (12 * scale) + 'px sans-serif';
+      context.fillText(MarkerLabels[name], p.u + 9 * scale, p.v - 9 * scale);
+    });
+    // The row's direction and V, as lines from the origin.
+    var o = panel.markers.origin;
+    ['row', 'v'].forEach(function(name) {
+      var m = panel.markers[name];
+      if (!o || !m) return;
+      var a = toView(o.x, o.y), b = toView(m.x, m.y);
+      context.strokeStyle = MarkerColours[name];
+      context.setLineDash([4 * scale, 4 * scale]);
+      context.beginPath();
+      context.moveTo(a.u, a.v);
+      context.lineTo(b.u, b.v);
+      context.stroke();
+      context.setLineDash([]);
+    });
+  }
+
+  // ---- opening an image -------------------------------------------------------------------------
+
+  function open(file) {
+    if (!file) return;
+    say('Opening ' + file.name + '…');
+    return PatternImage.decodeFile(file).then(function(image) {
+      panel.image = image;
+      panel.name = file.name;
+      panel.markers = {origin: null, row: null, v: null};
+      setTarget('origin');
+      panel.measurement = null;
+      $('measure-view').hidden = false;
+      fit();
+      say(file.name + ': ' + image.width + ' x ' + image.height + ' pixels, ' + image.kind +
+          '. Click ' + TargetNames.origin + '.');
+      update();
+    }, function(error) {
+      say(file.name + ': ' + (error && error.message || error), true);
+    });
+  }
+
+  // ---- markers ----------------------------------------------------------------------------------
+
+  function setTarget(name) {
+    panel.target = name;
+    document.querySelectorAll('input[name="target"]').forEach(function(radio) {
+      radio.checked = radio.value === name;
+    });
+  }
+
+  function snapSize() {
+    var size = Math.round(Number($('snap-size').value));
+    return size >= 3 && size <= 99 ? size : 11;
+  }
+
+  // The marker goes to the centre of the spot near (x, y), or to (x, y) when there is none.
+  function place(name, x, y) {
+    var found = $('snap-on').checked ? PatternImage.snap(panel.image, x, y, snapSize()) : null;
+    panel.markers[name] = found ? {x: found.x, y: found.y, snapped: true} : {x: x, y: y, snapped: false};
+  }
+
+  function nearestMarker(point) {
+    var best = null, bestDistance = GrabRadius * ratio();
+    Targets.forEach(function(name) {
+      var m = panel.markers[name];
+      if (!m) return;
+      var p = toView(m.x, m.y), d = Math.hypot(p.u - point.u, p.v - point.v);
+      if (d <= bestDistance) {
+        best = name;
+        bestDistance = d;
+      }
+    });
+    return best;
+  }
+
+  var gesture = null;  // {kind: 'drag' | 'press' | 'pan', marker, start, left, top}
+
+  view.addEventListener('pointerdown', function(event) {
+    if (!panel.image || event.button !== 0) return;
+    event.preventDefault();
+    view.setPointerCapture(event.pointerId);
+    var point = eventPoint(event);
+    var marker = nearestMarker(point);
+    gesture = marker ? {kind: 'drag', marker: marker} :
+                       {kind: 'press', start: point, left: panel.left, top: panel.top};
+  });
+
+  view.addEventListener('pointermove', function(event) {
+    if (!gesture) return;
+    var point = eventPoint(event);
+    if (gesture.kind === 'drag') {
+      var at = toImage(point.u, point.v);
+      panel.markers[gesture.marker] = {x: at.x, y: at.y, snapped: false};
+      drawMarkers();
+      update();
+    } else {
+      if (gesture.kind === 'press' && Math.hypot(point.u - gesture.start.u, point.v - gesture.start.v) > 4 * ratio())
+        gesture.kind = 'pan';
+      if (gesture.kind === 'pan') {
+        panel.left = gesture.left - (point.u - gesture.start.u) / panel.zoom;
+        panel.top = gesture.top - (point.v - gesture.start.v) / panel.zoom;
+        render();
+      }
+    }
+  });
+
+  function release(event) {
+    if (!gesture) return;
+    var point = eventPoint(event), at = toImage(point.u, point.v);
+    if (gesture.kind === 'drag') {
+      place(gesture.marker, at.x, at.y);
+    } else if (gesture.kind === 'press') {
+      place(panel.target, at.x, at.y);
+      var next = Targets.filter(function(name) { return !panel.markers[name]; })[0];
+      if (next) setTarget(next);
+    }
+    gesture = null;
+    drawMarkers();
+    update();
+  }
+  view.addEventListener('pointerup', release);
+  view.addEventListener('pointercancel', function() { gesture = null; });
+
+  view.addEventListener('wheel', function(event) {
+    if (!panel.image) return;
+    event.preventDefault();
+    var point = eventPoint(event), at = toImage(point.u, point.v);
+    zoomAbout(at, point, Math.pow(1.2, -event.deltaY / 100));
+  }, {passive: false});
+
+  function zoomAbout(at, point, factor) {
+    panel.zoom = Math.min(Math.max(panel.zoom * factor, 0.02), 64);
+    panel.left = at.x - point.u / panel.zoom;
+    panel.top = at.y - point.v / panel.zoom;
+    render();
+  }
+
+  function zoomCentre(factor) {
+    if (!panel.image) return;
+    var centre = {u: view.width / 2, v: view.height / 2};
+    zoomAbout(toImage(centre.u, centre.v), centre, factor);
+  }
+
+  // ---- the measurement and the ranking ----------------------------------------------------------
+
+  function format(value, digits) {
+    if (value === null || value === undefined) return '';
+    return Number(value).toPrecision(digits).replace(/\.?0+(e|$)/, '$1');
+  }
+
+  function fixed(value, places) {
+    return value === null || value === undefined ? '' : Number(value).toFixed(places);
+  }
+
+  function sigmas() {
+    var angle = Number($('sigma-angle').value), share = Number($('sigma-ratio').value) / 100;
+    var m = panel.measurement;
+    if ($('sigma-snap').checked && m) {
+      angle = Math.max(angle, m.sigmaPsi);
+      share = Math.max(share, m.sigmaRho / m.rho);
+    }
+    return {angle: angle, share: share};
+  }
+
+  // Called whenever a marker, the phase, a reading or an uncertainty changes.
+  function update() {
+    var started = performance.now();
+    var m = panel.markers;
+    panel.measurement = null;
+    var readout = $('measured');
+    readout.textContent = '';
+    if (panel.image && m.origin && m.row && m.v && programReady()) {
+      var measured = measurePoints(m);
+      if (measured.error) {
+        readout.textContent = measured.error;
+      } else {
+        panel.measurement = measured;
+        var text = 'ψ = ' + fixed(measured.psi, 2) + ' ± ' + fixed(measured.sigmaPsi, 2) + '°   ρ = ' +
+            fixed(measured.rho, 3) + ' ± ' + fixed(measured.sigmaRho, 3) + '   (layer lines ' +
+            fixed(measured.layerSpacing, 2) + ' px apart, V ' + fixed(measured.length, 2) + ' px';
+        var calibration = Number($('pixel-size').value);
+        if (calibration > 0) {
+          text += ': ' + format(measured.layerSpacing * calibration, 4) + ' and ' +
+              format(measured.length * calibration, 4) + ' nm⁻¹';
+        }
+        readout.textContent = text + ')';
+      }
+    } else if (panel.image) {
+      var missing = Targets.filter(function(name) { return !m[name]; });
+      readout.textContent = missing.length ? 'Still to click: ' + missing.map(function(name) {
+        return TargetNames[name];
+      }).join(', ') + '.' : programReady() ? '' : 'The program is not running: reload the page.';
+    }
+    rank();
+    panel.updateMs.push(performance.now() - started);
+  }
+
+  function rank() {
+    var table = $('ranking');
+    var body = table.querySelector('tbody');
+    body.textContent = '';
+    panel.ranking = null;
+    var m = panel.measurement;
+    if (!programReady() || (!m && panel.tilts.length < 2)) {
+      table.hidden = true;
+      $('ranking-note').textContent = '';
+      return;
+    }
+    var s = sigmas();
+    var request = {phase: $('measure-phase').value, sigmaAngle: s.angle, sigmaRatio: s.share,
+                   tilts: panel.tilts.map(function(r) { return [r.tx, r.ty]; })};
+    if (m) {
+      request.psi = m.psi;
+      request.rho = m.rho;
+    }
+    panel.request = request;
+    var answer = rankRequest(request);
+    if (answer.error) {
+      table.hidden = true;
+      $('ranking-note').textContent = answer.error;
+      return;
+    }
+    panel.ranking = answer;
+    table.hidden = false;
+    $('ranking-note').textContent = 'σ ' + fixed(s.angle, 2) + '° for the angles, ' + fixed(100 * s.share, 1) +
+        ' % for ρ; ' + answer.ranking.length + ' sets of ' + request.phase + ', the ten best:';
+    answer.ranking.slice(0, 10).forEach(function(h, index) {
+      var row = document.createElement('tr');
+      row.dataset.place = index + 1;
+      if (panel.chosen === index + 1) row.className = 'chosen';
+      [index + 1, h.q, h.p, fixed(h.alphaDegrees, 3), fixed(h.rho, 3), format(h.chi2, 3), format(h.weight, 3),
+       h.ties.length ? '≈ ' + h.ties.join(', ') : ''].forEach(function(value) {
+        var cell = document.createElement('td');
+        cell.textContent = value;
+        row.append(cell);
+      });
+      var cell = document.createElement('td');
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'run';
+      button.title = 'V1 = (' + h.q + ', ' + h.p + ') of ' + request.phase + ' on the program, run as execute does';
+      button.addEventListener('click', function() { choose(index + 1); });
+      cell.append(button);
+      row.append(cell);
+      body.append(row);
+    });
+  }
+
+  // The hypothesis at `place` (from 1): the program runs it; the panel shows its tilt plan.
+  function choose(place) {
+    if (!panel.ranking || !programReady()) return;
+    var h = panel.ranking.ranking[place - 1];
+    var phase = Phases.indexOf(panel.request.phase) + 1;
+    var q = QSymbols.indexOf(h.q) + 1;
+    Module.host.request(phase, q, h.p);
+    panel.asked.push([phase, q, h.p]);
+    panel.chosen = place;
+    document.querySelectorAll('#ranking tbody tr').forEach(function(row) {
+      row.className = Number(row.dataset.place) === place ? 'chosen' : '';
+    });
+    var planned = rankRequest(Object.assign({plan: place}, panel.request));
+    showPlan(planned.plan, h);
+    say('The program runs V1 = (' + h.q + ', ' + h.p + ') of ' + panel.request.phase +
+        ' as execute does (when it waits on its main screen): the pattern on the left, the files in the panel.');
+  }
+
+  function showPlan(plan, h) {
+    var section = $('plan');
+    var body = section.querySelector('tbody');
+    body.textContent = '';
+    section.hidden = !plan;
+    if (!plan) return;
+    $('plan-title').textContent = 'Tilt plan of (' + h.q + ', ' + h.p + '): rows of its trace, from G';
+    plan.rows.forEach(function(row) {
+      var axis = row.zoneAxes[0];
+      var tr = document.createElement('tr');
+      [row.row, fixed(row.theta, 3), fixed(row.tiltFromG, 2),
+       row.matchedReading ? row.matchedReading + ' (' + fixed(row.residual, 2) + ')' : '',
+       row.holder ? fixed(row.holder.tx, 2) + ', ' + fixed(row.holder.ty, 2) : '',
+       row.reachable === null ? '' : row.reachable ? 'yes' : 'no',
+       axis ? '[' + axis.indices.join(' ') + ']' : ''].forEach(function(value) {
+        var cell = document.createElement('td');
+        cell.textContent = value;
+        tr.append(cell);
+      });
+      body.append(tr);
+    });
+  }
+
+  // ---- tilt readings ----------------------------------------------------------------------------
+
+  function showTilts() {
+    var list = $('tilt-list');
+    list.textContent = '';
+    panel.tilts.forEach(function(reading, index) {
+      var item = document.createElement('li');
+      item.textContent = reading.tx + ', ' + reading.ty + ' ';
+      var remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = '×';
+      remove.title = 'remove this reading';
+      remove.addEventListener('click', function() {
+        panel.tilts.splice(index, 1);
+        showTilts();
+        update();
+      });
+      item.append(remove);
+      list.append(item);
+    });
+  }
+
+  $('tilt-form').addEventListener('submit', function(event) {
+    event.preventDefault();
+    var field = $('tilt-reading');
+    var parts = field.value.split(',').map(function(part) { return part.trim(); });
+    var numbers = parts.map(Number);
+    if (parts.length !== 2 || parts.some(function(part) { return part === ''; }) ||
+        numbers.some(function(n) { return !isFinite(n) || Math.abs(n) > 90; })) {
+      say('A holder reading is two angles in degrees, -90 to 90: "tx, ty".', true);
+      return;
+    }
+    if (panel.tilts.length >= 5) {
+      say('Five readings at most.', true);
+      return;
+    }
+    panel.tilts.push({tx: numbers[0], ty: numbers[1]});
+    field.value = '';
+    showTilts();
+    update();
+  });
+
+  // ---- the controls -----------------------------------------------------------------------------
+
+  $('pattern-file').addEventListener('change', function(event) {
+    var file = event.target.files[0];
+    event.target.value = '';
+    open(file);
+  });
+  var drop = $('measure');
+  drop.addEventListener('dragover', function(event) {
+    event.preventDefault();
+    drop.classList.add('dropping');
+  });
+  drop.addEventListener('dragleave', function() { drop.classList.remove('dropping'); });
+  drop.addEventListener('drop', function(event) {
+    event.preventDefault();
+    drop.classList.remove('dropping');
+    if (event.dataTransfer.files.length) open(event.dataTransfer.files[0]);
+  });
+
+  ['display-mode', 'display-gamma', 'black-point', 'white-point'].forEach(function(id) {
+    $(id).addEventListener('input', render);
+  });
+  ['measure-phase', 'sigma-angle', 'sigma-ratio', 'sigma-snap', 'pixel-size'].forEach(function(id) {
+    $(id).addEventListener('input', function() {
+      panel.chosen = 0;
+      update();
+    });
+  });
+  document.querySelectorAll('input[name="target"]').forEach(function(radio) {
+    radio.addEventListener('change', function() { setTarget(radio.value); });
+  });
+  $('zoom-fit').addEventListener('click', fit);
+  $('zoom-in').addEventListener('click', function() { zoomCentre(1.5); });
+  $('zoom-out').addEventListener('click', function() { zoomCentre(1 / 1.5); });
+  $('clear-markers').addEventListener('click', function() {
+    panel.markers = {origin: null, row: null, v: null};
+    setTarget('origin');
+    drawMarkers();
+    update();
+  });
+  // The screen gives room to the panel while it is open.
+  drop.addEventListener('toggle', function() {
+    window.dispatchEvent(new Event('resize'));
+    if (drop.open) fit();
+  });
+  window.addEventListener('resize', function() {
+    if (panel.image && drop.open) render();
+  });
+
+  // For the page: the ranking can run once the program has started.
+  panel.programStarted = update;
+})();
