@@ -46,9 +46,9 @@
          (bytes[0] === 0x4d && bytes[1] === 0x4d && bytes[2] === 0 && bytes[3] === 42));
   }
 
-  // The first image of a TIFF file, through the npm decoder bundled as tiff.js.
+  // The first image of a TIFF file, through the npm decoder bundled into packages.js.
   function decodeTiff(bytes) {
-    if (!root.PelorantisTiff) throw new Error('the TIFF decoder (tiff.js) did not load');
+    if (!root.PelorantisTiff) throw new Error('the TIFF decoder (packages.js) did not load');
     var pages = root.PelorantisTiff.decode(bytes);
     if (!pages.length) throw new Error('the TIFF file holds no image');
     var page = pages[0];

@@ -5,7 +5,8 @@ Compared with the native program: the start screen, the screen after "execute" w
 parameters and after a quick click on V1's Q box equal, pixel for pixel, those of the headless
 backend (web_reference_screens); the report, the reference table and the page written in the
 browser equal the batch tool's byte for byte (the page's time stamp aside). The page's file panel
-lists what the program wrote, its links give the files, an uploaded .inp lands in INPUT, a file saved
+lists what the program wrote (SYSTEM too), its links give the files, "download all" gives them as
+one zip, an uploaded .inp lands in INPUT, a file saved
 with "save *.inp" is still there after the page is reloaded, and EXIT ends the program, with no error
 on the browser's console.
 
@@ -16,6 +17,7 @@ import argparse
 import base64
 import functools
 import http.server
+import io
 import os
 import re
 import shutil
@@ -24,6 +26,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 
 SKIP = 77
 WIDTH, HEIGHT = 640, 480
@@ -179,6 +182,23 @@ class Page:
             });""", directory, name)
         return None if encoded is None else base64.b64decode(encoded)
 
+    # The zip that "download all" hands to the browser, caught on its way to the download.
+    def download_all(self):
+        encoded = self.driver.execute_async_script("""
+            var done = arguments[arguments.length - 1], click = HTMLAnchorElement.prototype.click;
+            HTMLAnchorElement.prototype.click = function() {
+              HTMLAnchorElement.prototype.click = click;
+              var name = this.download;
+              fetch(this.href).then(function(r) { return r.arrayBuffer(); }).then(function(b) {
+                var u = new Uint8Array(b), s = '';
+                for (var k = 0; k < u.length; k += 0x8000) s += String.fromCharCode.apply(null, u.subarray(k, k + 0x8000));
+                done(name === 'pelorantis-files.zip' ? btoa(s) : null);
+              });
+            };
+            document.getElementById('download-all').click();""")
+        check(encoded is not None, "download all did not give pelorantis-files.zip")
+        return base64.b64decode(encoded)
+
     # The files are kept once the last write to IndexedDB covers every change.
     def wait_kept(self):
         self.wait_for("the files to be kept in the browser",
@@ -252,6 +272,16 @@ def run(args, tmp):
                       lambda: "pelor.dat" in page.listed("OUTPUT") and "pelor.ps" in page.listed("PS"))
         check(page.download("OUTPUT", "pelor.dat") == native("OUTPUT/pelor.dat"),
               "the panel's link does not give the report")
+        check(page.listed("SYSTEM") == ["pelor.hlp", "table1.dat"], "SYSTEM lists %s" % page.listed("SYSTEM"))
+        check(page.download("SYSTEM", "table1.dat") == native("SYSTEM/table1.dat"),
+              "the panel's link does not give the reference table")
+        # "download all": one zip of the panel's folders, each file as the program left it.
+        with zipfile.ZipFile(io.BytesIO(page.download_all())) as archive:
+            names = sorted(name for name in archive.namelist() if not name.endswith("/"))  # folders aside
+            expected = sorted("%s/%s" % (d, n) for d in ("INPUT", "OUTPUT", "PS", "SYSTEM") for n in page.listed(d))
+            check(names == expected, "the zip holds %s, the panel lists %s" % (names, expected))
+            for name in names:
+                check(archive.read(name) == page.read_file(*name.split("/")), name + " differs in the zip")
 
         # A press and release within one frame on V1's Q box steps Q once, as natively.
         page.quick_click(37, 272)
@@ -320,7 +350,7 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     print("PASS: the page in Chromium: start screen, execute (screen, report, table, page), a quick click, "
-          "the file panel, an upload, a saved file kept across a reload, EXIT")
+          "the file panel (SYSTEM, download all), an upload, a saved file kept across a reload, EXIT")
     return 0
 
 

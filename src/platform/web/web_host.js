@@ -345,6 +345,10 @@ var WebHost = {
     return FS.readFile(WebHost.root + '/' + dir + '/' + name);
   },
 
+  modified: function(dir, name) {
+    return FS.stat(WebHost.root + '/' + dir + '/' + name).mtime;
+  },
+
   // An uploaded parameter file goes into INPUT under its own name. Returns what is wrong, or ''.
   upload: function(name, bytes) {
     if (!/^[^\\/:*?"<>|.][^\\/:*?"<>|]*\.inp$/i.test(name)) return 'not a parameter file name (NAME.inp)';
