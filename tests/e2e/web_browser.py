@@ -6,7 +6,7 @@ parameters and after a quick click on V1's Q box equal, pixel for pixel, those o
 backend (web_reference_screens); the report, the reference table and the page written in the
 browser equal the batch tool's byte for byte (the page's time stamp aside). The page's file panel
 lists what the program wrote (SYSTEM too), its links give the files, "download all" gives them as
-one zip, an uploaded .inp lands in INPUT, a file saved
+one zip, an uploaded .inp lands in INPUT, the server of ./run --web gives the precompressed files, a file saved
 with "save *.inp" is still there after the page is reloaded, and EXIT ends the program, with no error
 on the browser's console.
 
@@ -15,8 +15,9 @@ Exits 77 when the browser or Selenium is missing.
 """
 import argparse
 import base64
-import functools
-import http.server
+import gzip
+import importlib.machinery
+import importlib.util
 import io
 import os
 import re
@@ -24,8 +25,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+import urllib.request
 import zipfile
 
 SKIP = 77
@@ -54,18 +55,30 @@ def check(condition, message):
         raise Failure(message)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+# The page is served as ./run --web serves it: scripts/serve-web, precompressed copies included.
+_loader = importlib.machinery.SourceFileLoader(
+    "serve_web", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "serve-web"))
+serve_web = importlib.util.module_from_spec(importlib.util.spec_from_loader("serve_web", _loader))
+_loader.exec_module(serve_web)
+serve = serve_web.serve
 
-    def log_message(self, *args):
-        pass
 
-
-def serve(directory):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(QuietHandler, directory=directory))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+def check_compressed(server, page_dir):
+    """The server gives the precompressed copies to a browser that takes them, the file to one that does not."""
+    with open(os.path.join(page_dir, "pelorantis.wasm"), "rb") as f:
+        wasm = f.read()
+    url = "http://127.0.0.1:%d/pelorantis.wasm" % server.server_address[1]
+    for accepted, encoding in (("gzip, deflate, br", "br"), ("gzip", "gzip"), ("identity", None)):
+        with urllib.request.urlopen(urllib.request.Request(url, headers={"Accept-Encoding": accepted})) as reply:
+            body = reply.read()
+            check(reply.headers.get("Content-Type") == "application/wasm",
+                  "the wasm comes as %s" % reply.headers.get("Content-Type"))
+            check(reply.headers.get("Content-Encoding") == encoding,
+                  "to %r the wasm comes with Content-Encoding %s" % (accepted, reply.headers.get("Content-Encoding")))
+            if encoding == "gzip":
+                body = gzip.decompress(body)
+            if encoding != "br":
+                check(body == wasm, "to %r the wasm comes changed" % accepted)
 
 
 def start_browser(profile, size="1920,1200"):
@@ -242,6 +255,7 @@ def run(args, tmp):
             return f.read()
 
     server = serve(args.page)
+    check_compressed(server, args.page)
     driver = start_browser(os.path.join(tmp, "profile"))
     try:
         page = Page(driver, "http://127.0.0.1:%d/index.html" % server.server_address[1])
