@@ -347,9 +347,11 @@ def run(args, tmp):
         server.shutdown()
 
 
-def main():
+def main_of(run, options, passed):
+    """A browser test's main: `run(args, tmp)` with the options given on the command line and a scratch
+    folder; 77 without the browser, 1 with what failed, 0 with `passed`."""
     parser = argparse.ArgumentParser()
-    for option in ("--page", "--batch", "--reference", "--workdir", "--out"):
+    for option in options:
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     if not shutil.which("chromium") or not shutil.which("chromedriver"):
@@ -363,10 +365,11 @@ def main():
         return 1
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS: the page in Chromium: start screen, execute (screen, report, table, page), a quick click, "
-          "the file panel (SYSTEM, download all), an upload, a saved file kept across a reload, EXIT")
+    print("PASS: " + passed)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_of(run, ("--page", "--batch", "--reference", "--workdir", "--out"),
+                     "the page in Chromium: start screen, execute (screen, report, table, page), a quick click, "
+                     "the file panel (SYSTEM, download all), an upload, a saved file kept across a reload, EXIT"))

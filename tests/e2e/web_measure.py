@@ -13,20 +13,17 @@ in the panel, and the page goes on (the program still runs a request).
 Usage: web_measure.py --page DIR --batch PROGRAM --workdir DIR
 Exits 77 when the browser or Selenium is missing.
 """
-import argparse
 import json
 import os
 import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synthetic_pattern  # noqa: E402
-from web_browser import SKIP, Failure, Page, check, serve, start_browser, undated  # noqa: E402
+from web_browser import Page, check, main_of, serve, start_browser, undated  # noqa: E402
 
-from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
@@ -209,26 +206,7 @@ def run(args, tmp):
         server.shutdown()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--page", "--batch", "--workdir"):
-        parser.add_argument(option, required=True)
-    args = parser.parse_args()
-    if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        print("SKIP: chromium or chromedriver is missing")
-        return SKIP
-    tmp = tempfile.mkdtemp(prefix="pelorantis-measure-")
-    try:
-        run(args, tmp)
-    except (Failure, WebDriverException, subprocess.CalledProcessError) as failure:
-        print("FAIL: %s" % failure)
-        return 1
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PASS: the measure panel: a PNG and a 16-bit TIFF opened, clicks snapped, psi and rho, the ranking "
-          "as the batch tool's, a marker dragged back, the run on the canvas, a damaged file and a wrong one")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_of(run, ("--page", "--batch", "--workdir"),
+                     "the measure panel: a PNG and a 16-bit TIFF opened, clicks snapped, psi and rho, the ranking "
+                     "as the batch tool's, a marker dragged back, the run on the canvas, a damaged file and a wrong one"))
