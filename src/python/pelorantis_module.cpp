@@ -310,17 +310,25 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
         RaiseValueError(problem);
     const std::vector<core::RunInput> inputs = core::SweepInputs(request);
     std::vector<core::RunResult> results(inputs.size());
-    {
-        py::gil_scoped_release released;
-        base::ParallelFor(inputs.size(), 0, [&](std::size_t i) {
-            core::RunCarry carry;
-            results[i] = core::ComputeRun(inputs[i], carry);
-        });
-    }
     PythonBuilder builder;
     py::object runs = PythonBuilder::Array();
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
+    // Making the Python objects needs the interpreter's lock and is about as much work as the runs:
+    // it goes on here, a run at a time in order, while the other cores work out the runs after it,
+    // and this thread too (without the lock) whenever the next run is not done.
+    base::ParallelForInOrder(
+        inputs.size(), 0,
+        [&](std::size_t i) {
+            core::RunCarry carry;
+            results[i] = core::ComputeRun(inputs[i], carry);
+        },
+        [&](std::size_t i) {
+            builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
+            results[i] = {};
+        },
+        [](const auto& work) {
+            const py::gil_scoped_release released;
+            work();
+        });
     return runs;
 }
 

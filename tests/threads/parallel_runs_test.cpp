@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,49 @@ TEST(ParallelRuns, ASweepOverThreadsGivesWhatEachRunGivesAlone) {
         measured.phase = inputs[i].phase;
         measured.psi = 40;
         EXPECT_EQ(weights[i], core::RankMeasurement(measured).ranking.front().weight) << i;
+    }
+}
+
+// The Python sweep's way: runs worked out on threads while the calling thread takes each as soon as
+// it is done, in order, and works on runs itself while it waits. A failing run ends it: its
+// exception comes out, nothing after it is taken, and every thread has stopped.
+TEST(ParallelRuns, RunsAreTakenInOrderOnTheCallingThreadWhileOthersWork) {
+    core::SweepRequest request;
+    request.phases = {2, 3};
+    const std::vector<core::RunInput> inputs = core::SweepInputs(request);
+    std::vector<Texts> spread(inputs.size());
+    std::vector<std::size_t> taken;
+    const std::thread::id caller = std::this_thread::get_id();
+    int waits = 0;
+    base::ParallelForInOrder(
+        inputs.size(), 4, [&](std::size_t i) { spread[i] = RunTexts(inputs[i]); },
+        [&](std::size_t i) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_FALSE(spread[i].report.empty()) << i;  // done before it is taken
+            taken.push_back(i);
+        },
+        [&](const auto& work) {
+            ++waits;
+            work();
+        });
+    ASSERT_EQ(taken.size(), inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(taken[i], i);
+        EXPECT_EQ(spread[i].report, RunTexts(inputs[i]).report) << i;
+    }
+    EXPECT_GT(waits, 0);
+
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{5}, inputs.size() - 1}) {
+        std::vector<std::size_t> before;
+        EXPECT_THROW(base::ParallelForInOrder(
+                         inputs.size(), 3,
+                         [&](std::size_t i) {
+                             if (i == failing) throw std::runtime_error("run failed");
+                         },
+                         [&](std::size_t i) { before.push_back(i); }, [](const auto& work) { work(); }),
+                     std::runtime_error);
+        EXPECT_LE(before.size(), failing) << failing;
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], i);
     }
 }
 
