@@ -60,12 +60,10 @@ constexpr const char* Usage =
     "\n"
     "Exit status: 0 when every run ran; 2 for a usage error or a refused input (a parameter file, the\n"
     "values given, a measurement, a sweep; the reason is printed, no result or picture is written);\n"
-    "1 when a\n"
-    "file could not be read or written (a parameter file, a file of the working directory, the\n"
-    "results, the picture, standard output: the file and the reason are printed, and which files\n"
+    "1 when a file could not be read or written (a parameter file, a file of the working directory,\n"
+    "the results, the picture, standard output: the file and the reason are printed, and which files\n"
     "were written before it). Outside a working directory the tool says where the installed template\n"
-    "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal,\n"
-    "leaving no temporary file behind.\n";
+    "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
 
 }  // namespace
 
