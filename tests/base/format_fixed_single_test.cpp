@@ -14,7 +14,7 @@
 namespace {
 
 // Compares both paths into reused buffers (millions of values), reporting the first few differences.
-struct Comparer {
+struct SingleComparer {
     std::string single;
     std::string general;
     int failures = 0;
@@ -72,7 +72,7 @@ TEST(FormatFixedSingle, EdgeValuesMatchTheGeneralPath) {
                            std::numeric_limits<float>::quiet_NaN(),
                            std::bit_cast<float>(0x3F7FFFFFu),   // the single below 1
                            std::bit_cast<float>(0x47C34FFFu)};  // many bits near 1e5
-    Comparer c;
+    SingleComparer c;
     for (const float value : edges) {
         for (int decimals = -1; decimals <= 12; ++decimals)
             for (const int width : {0, 4, 6, 30}) {
@@ -86,7 +86,7 @@ TEST(FormatFixedSingle, EdgeValuesMatchTheGeneralPath) {
 // The singles on both sides of every half of the third decimal below 200, and of sampled halves up
 // to 10^5: where a rounding error of either path would show first.
 TEST(FormatFixedSingle, SinglesBesideHalvesOfTheThirdDecimalMatchTheGeneralPath) {
-    Comparer c;
+    SingleComparer c;
     const auto beside = [&c](double half) {
         float value = static_cast<float>(half);
         for (int i = 0; i < 2; ++i) value = std::nextafter(value, 0.0f);
@@ -101,7 +101,7 @@ TEST(FormatFixedSingle, SinglesBesideHalvesOfTheThirdDecimalMatchTheGeneralPath)
 
 TEST(FormatFixedSingle, RandomSinglesMatchTheGeneralPath) {
     std::mt19937_64 random(20261215);
-    Comparer c;
+    SingleComparer c;
     // Bit patterns from the subnormals to past 2^24, so both the short path and its limits are met.
     std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
     std::uniform_int_distribution<std::uint32_t> anyExponent(0, 127 + 30);

@@ -37,7 +37,7 @@ void HeldClick(int x, int y, unsigned ms, headless::Button button = headless::Le
     Script().Move(x, y).Press(button).Hold(ms).Release(button);
 }
 
-int Beeps() {
+int BeepsHeard() {
     int n = 0;
     for (const auto& event : headless::SoundLog()) n += event.frequencyHz == 5000;
     return n;
@@ -94,7 +94,7 @@ SessionOutcome PickThroughLoadButton(unsigned hold, int column, int offset, int 
         HeldClick(PickX(column, offset), PickY(row), hold, button);
     }
     RunCommands();
-    return {testsupport::Screen(), Files(work), testsupport::WindowSession().paramFileName, Beeps()};
+    return {testsupport::Screen(), Files(work), testsupport::WindowSession().paramFileName, BeepsHeard()};
 }
 
 TEST(HeldClick, APickInTheLoadPickerActsOnNothingBehindIt) {
@@ -144,13 +144,13 @@ TEST(HeldClick, ExecuteRunsOncePerPressAndSteppingControlsRepeatWhileHeld) {
         WorkDir work;
         StartMainScreen();
         const int phase = testsupport::WindowParameters().phase;
-        const int beeps = Beeps();
+        const int beeps = BeepsHeard();
         HeldClick(c.x, c.y, c.hold);
         RunCommands();
         if (std::string(c.control) == "phase") {
             EXPECT_EQ(testsupport::WindowParameters().phase, phase + c.actions);
         }
-        EXPECT_EQ(Beeps() - beeps, c.actions) << "a run and a step each end with one beep";
+        EXPECT_EQ(BeepsHeard() - beeps, c.actions) << "a run and a step each end with one beep";
     }
 }
 
@@ -267,7 +267,7 @@ Outcome Session(const std::function<void()>& user, unsigned lookAfter = 900,
     outcome.files = Files(work);
     outcome.parameters = testsupport::WindowParameters();
     outcome.paramFileName = testsupport::WindowSession().paramFileName;
-    outcome.beeps = Beeps();
+    outcome.beeps = BeepsHeard();
     return outcome;
 }
 

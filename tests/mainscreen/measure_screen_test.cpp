@@ -22,7 +22,7 @@ using testsupport::WorkDir;
 constexpr int FieldX = 300, PsiY = 79, RhoY = 95, Tilt1Y = 111, Tilt2Y = 127;
 constexpr int CloseX = 515, CloseY = 91, FirstSetX = 300, FirstSetY = 259;
 
-struct Outcome {
+struct MeasureOutcome {
     testsupport::ScreenImage screen;
     std::map<std::string, std::string> files;
     int phase = 0;
@@ -31,7 +31,7 @@ struct Outcome {
 };
 
 // A session on T4 in which `user` acts; the loop runs until the script is used up.
-Outcome Session(const std::function<void()>& user, testsupport::ScreenImage* before = nullptr) {
+MeasureOutcome MeasureSession(const std::function<void()>& user, testsupport::ScreenImage* before = nullptr) {
     WorkDir work;
     StartMainScreen();
     Script().Click(60, 190).Wait(600);  // T2 -> T4
@@ -72,7 +72,7 @@ TEST(MeasureScreen, LeavingItPutsTheMainScreenBackPixelForPixel) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         testsupport::ScreenImage before;
-        const Outcome outcome = Session(
+        const MeasureOutcome outcome = MeasureSession(
             [&] {
                 WorkedCase();
                 way.leave();
@@ -89,7 +89,7 @@ TEST(MeasureScreen, LeavingItPutsTheMainScreenBackPixelForPixel) {
 
 TEST(MeasureScreen, AClickOnASetRunsItAndShowsItsPlanUntilTheNextClick) {
     testsupport::ScreenImage plan;
-    const Outcome measured = Session([&] {
+    const MeasureOutcome measured = MeasureSession([&] {
         WorkedCase();
         Script().Click(FirstSetX, FirstSetY).Wait(1500).Do([&] { plan = testsupport::Screen(); });
         Script().Click(400, 300).Wait(600);
@@ -105,7 +105,7 @@ TEST(MeasureScreen, AClickOnASetRunsItAndShowsItsPlanUntilTheNextClick) {
         EXPECT_GT(changed, 500) << "a panel showed, and went";
     }
     // The same as setting V1 and pressing execute.
-    const Outcome executed = Session([] {
+    const MeasureOutcome executed = MeasureSession([] {
         Script().Do([] { testsupport::WindowParameters().vectors[1] = {1, 8}; }).Click(60, 460).Wait(600);
     });
     EXPECT_TRUE(measured.screen == executed.screen);
@@ -114,7 +114,7 @@ TEST(MeasureScreen, AClickOnASetRunsItAndShowsItsPlanUntilTheNextClick) {
 
 TEST(MeasureScreen, HeldClicksOnItsControlsActOnce) {
     const auto used = [](unsigned hold) {
-        return Session([hold] {
+        return MeasureSession([hold] {
             WorkedCase(hold);
             Script()
                 .Move(FirstSetX, FirstSetY)
@@ -126,10 +126,10 @@ TEST(MeasureScreen, HeldClicksOnItsControlsActOnce) {
                 .Wait(600);
         });
     };
-    const Outcome quick = used(0);
+    const MeasureOutcome quick = used(0);
     for (const unsigned hold : {100u, 300u}) {
         SCOPED_TRACE(hold);
-        const Outcome held = used(hold);
+        const MeasureOutcome held = used(hold);
         EXPECT_TRUE(held.screen == quick.screen);
         EXPECT_EQ(held.files, quick.files);
         EXPECT_EQ(held.beeps, quick.beeps) << "one run, one dialog a field";

@@ -19,13 +19,13 @@ namespace {
 
 // A small program in the style of the real one: a click leaves a square (yellow for the left button,
 // light magenta for the right), a click in the top right box ends it.
-struct Outcome {
+struct HeadlessOutcome {
     int clicks = 0;
     bool exited = false;
 };
 
-Outcome RunClickProgram(const std::string& screenshot) {
-    Outcome outcome;
+HeadlessOutcome RunClickProgram(const std::string& screenshot) {
+    HeadlessOutcome outcome;
     ui::InitMouse();
     ui::StartGraphics();
     ui::SetFillStyle(ui::SolidFill, ui::Blue);
@@ -73,7 +73,7 @@ TEST_F(HeadlessSession, ClicksAreCarriedOutInOrderAndTheProgramEnds) {
         .Hold(900)  // held: the command repeats after each pause
         .Release()
         .Click(620, 10);
-    const Outcome outcome = RunClickProgram(screenshot);
+    const HeadlessOutcome outcome = RunClickProgram(screenshot);
 
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.clicks, 2 + 3 + 1);

@@ -21,10 +21,10 @@ using testsupport::TextAt;
 
 // Screen points of the four buttons and of the rows of a page.
 constexpr int ButtonY = 420;
-constexpr int BackwardX = 95;
-constexpr int ForwardX = 255;
-constexpr int GotoX = 415;
-constexpr int QuitX = 545;
+constexpr int HelpBackwardX = 95;
+constexpr int HelpForwardX = 255;
+constexpr int HelpGotoX = 415;
+constexpr int HelpQuitX = 545;
 constexpr int RowX = 30;
 int RowY(int row) {
     return 60 + 10 * row;
@@ -198,12 +198,12 @@ TEST_F(HelpViewer, ShippedHelpFitsItsPanel) {
 TEST_F(HelpViewer, ScrollsThroughThePagesAndBeepsAtTheEnds) {
     WriteHelp({"3", "page 1", "First", "------", "page 2", "Second", "------", "page 3", "Third", "------"});
     headless::Script()
-        .Click(BackwardX, ButtonY)  // page 1: beep
-        .Click(ForwardX, ButtonY)
-        .Click(ForwardX, ButtonY)
-        .Click(ForwardX, ButtonY)  // page 3: beep
+        .Click(HelpBackwardX, ButtonY)  // page 1: beep
+        .Click(HelpForwardX, ButtonY)
+        .Click(HelpForwardX, ButtonY)
+        .Click(HelpForwardX, ButtonY)  // page 3: beep
         .Click(300, 200)           // not a button: ignored
-        .Click(BackwardX, ButtonY);
+        .Click(HelpBackwardX, ButtonY);
     ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
     EXPECT_EQ(testsupport::BeepCount(), 2);
     EXPECT_TRUE(Showing(2));
@@ -222,7 +222,7 @@ TEST_F(HelpViewer, DrawsRowsWhereTheTitleRulePutsThem) {
               0);  // the starred row
     testsupport::KeepScreenshot("help_test_page");
 
-    headless::Script().Click(ForwardX, ButtonY);
+    headless::Script().Click(HelpForwardX, ButtonY);
     ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
     EXPECT_TRUE(TextAt(RowX, RowY(2), ui::Yellow, "Title"));
     EXPECT_EQ(testsupport::CountPixels(ui::Yellow, RowX, RowY(1), 600, RowY(1) + 7), 0);
@@ -238,7 +238,7 @@ TEST_F(HelpViewer, GotoPageClampsTheAnswer) {
     const Case cases[] = {{"", 2}, {"0", 1}, {"-4", 1}, {"3", 3}, {"7", 3}, {"x", 2}};
     for (const Case& c : cases) {
         // From page 2; "x" is not an accepted character, so the answer is empty.
-        headless::Script().Click(ForwardX, ButtonY).Click(GotoX, ButtonY).Type(c.typed).Enter();
+        headless::Script().Click(HelpForwardX, ButtonY).Click(HelpGotoX, ButtonY).Type(c.typed).Enter();
         ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
         EXPECT_TRUE(Showing(c.page)) << "typed \"" << c.typed << '"';
     }
@@ -249,13 +249,13 @@ TEST_F(HelpViewer, TruncatedHelpFileNeitherHangsNorCrashes) {
     testsupport::PaintTestPattern();
     const testsupport::ScreenImage before = testsupport::Screen();
     headless::Script()
-        .Click(ForwardX, ButtonY)
-        .Click(ForwardX, ButtonY)  // page 3 is missing: an empty page
-        .Click(ForwardX, ButtonY)
-        .Click(GotoX, ButtonY)
+        .Click(HelpForwardX, ButtonY)
+        .Click(HelpForwardX, ButtonY)  // page 3 is missing: an empty page
+        .Click(HelpForwardX, ButtonY)
+        .Click(HelpGotoX, ButtonY)
         .Type("2")
         .Enter()
-        .Click(QuitX, ButtonY);
+        .Click(HelpQuitX, ButtonY);
     screens::ShowHelp("test.hlp");
     EXPECT_EQ(headless::PendingScriptItems(), 0u);
     EXPECT_EQ(testsupport::Screen(), before);
@@ -264,7 +264,7 @@ TEST_F(HelpViewer, TruncatedHelpFileNeitherHangsNorCrashes) {
 TEST_F(HelpViewer, QuitRestoresTheScreenAndRemovesItsFiles) {
     testsupport::PaintTestPattern();
     const testsupport::ScreenImage before = testsupport::Screen();
-    headless::Script().Click(ForwardX, ButtonY).Click(GotoX, ButtonY).Type("5").Enter().Click(QuitX, ButtonY);
+    headless::Script().Click(HelpForwardX, ButtonY).Click(HelpGotoX, ButtonY).Type("5").Enter().Click(HelpQuitX, ButtonY);
     screens::ShowHelp("pelor.hlp");
     EXPECT_EQ(testsupport::Screen(), before);
     const ui::ViewPortSettings view = ui::GetViewSettings();
@@ -309,7 +309,7 @@ TEST_F(HelpViewer, AHelpFileThatCannotBeShownIsANoticeAndTheHelpCloses) {
 TEST_F(HelpViewer, ShippedPagesAsTheUserSeesThem) {
     const int pages = screens::ReadHelpPage("system\\pelor.hlp", 1).pageCount;
     for (int page = 1; page <= pages; ++page) {
-        if (page > 1) headless::Script().Click(GotoX, ButtonY).Type(std::to_string(page)).Enter();
+        if (page > 1) headless::Script().Click(HelpGotoX, ButtonY).Type(std::to_string(page)).Enter();
         ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("pelor.hlp"); }));
         EXPECT_TRUE(Showing(page));
         testsupport::KeepScreenshot("help_page_" + std::to_string(page));

@@ -363,7 +363,7 @@ TEST_F(Graphics, FloodFillStopsAtTheBorderColourOnly) {
     Line(11, 30, 49, 30);
     SetColor(Cyan);
     SetFillStyle(SolidFill, Red);
-    FloodFill(25, 25, Cyan);
+    ui::FloodFill(25, 25, Cyan);
     for (int y = 11; y <= 39; ++y) {
         for (int x = 11; x <= 49; ++x) ASSERT_EQ(ScreenPixel(x, y), Red) << x << "," << y;
     }
@@ -379,7 +379,7 @@ TEST_F(Graphics, FloodFillDoesNotLeakThroughDiagonalLines) {
     LineRel(-17, 30);
     LineRel(-23, -53);
     SetFillStyle(SolidFill, Red);
-    FloodFill(120, 120, Cyan);
+    ui::FloodFill(120, 120, Cyan);
     EXPECT_GT(PixelsOf(Red).size(), 100u);
     for (const auto& [x, y] : PixelsOf(Red)) {
         EXPECT_TRUE(x > 100 && x < 140 && y > 100 && y < 153) << x << "," << y;
@@ -388,14 +388,14 @@ TEST_F(Graphics, FloodFillDoesNotLeakThroughDiagonalLines) {
 
     // A seed on the border colour fills nothing.
     const auto before = Screen();
-    FloodFill(100, 100, Cyan);
+    ui::FloodFill(100, 100, Cyan);
     EXPECT_EQ(Screen(), before);
 }
 
 TEST_F(Graphics, FloodFillStaysInsideTheViewport) {
     SetViewPort(385, 135, 495, 245, true);
     SetFillStyle(SolidFill, Green);
-    FloodFill(5, 5, Cyan);  // no border at all: the clip rectangle bounds it
+    ui::FloodFill(5, 5, Cyan);  // no border at all: the clip rectangle bounds it
     EXPECT_EQ(PixelsOf(Green), PixelsOf(Green, 385, 135, 495, 245));
     EXPECT_EQ(PixelsOf(Green).size(), 111u * 111u);
 }
