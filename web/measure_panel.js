@@ -32,7 +32,7 @@
     answer: '',     // the last answer, as the program's code wrote it
     tilts: [],
     chosen: 0,      // the place (from 1) of the hypothesis asked of the program, 0 none
-    updateMs: [],   // marker move to ranking shown, each time
+    updateMs: [],   // marker move to ranking shown, the last thousand times
     asked: []       // requests sent to the program: [phase, q, p]
   };
   window.MeasurePanel = panel;
@@ -368,6 +368,7 @@
     }
     rank();
     panel.updateMs.push(performance.now() - started);
+    if (panel.updateMs.length > 1000) panel.updateMs.shift();
   }
 
   function rank() {

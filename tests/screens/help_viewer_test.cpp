@@ -202,7 +202,7 @@ TEST_F(HelpViewer, ScrollsThroughThePagesAndBeepsAtTheEnds) {
         .Click(HelpForwardX, ButtonY)
         .Click(HelpForwardX, ButtonY)
         .Click(HelpForwardX, ButtonY)  // page 3: beep
-        .Click(300, 200)           // not a button: ignored
+        .Click(300, 200)               // not a button: ignored
         .Click(HelpBackwardX, ButtonY);
     ASSERT_TRUE(testsupport::RunUntilScriptEnds([] { screens::ShowHelp("test.hlp"); }));
     EXPECT_EQ(testsupport::BeepCount(), 2);
@@ -264,7 +264,12 @@ TEST_F(HelpViewer, TruncatedHelpFileNeitherHangsNorCrashes) {
 TEST_F(HelpViewer, QuitRestoresTheScreenAndRemovesItsFiles) {
     testsupport::PaintTestPattern();
     const testsupport::ScreenImage before = testsupport::Screen();
-    headless::Script().Click(HelpForwardX, ButtonY).Click(HelpGotoX, ButtonY).Type("5").Enter().Click(HelpQuitX, ButtonY);
+    headless::Script()
+        .Click(HelpForwardX, ButtonY)
+        .Click(HelpGotoX, ButtonY)
+        .Type("5")
+        .Enter()
+        .Click(HelpQuitX, ButtonY);
     screens::ShowHelp("pelor.hlp");
     EXPECT_EQ(testsupport::Screen(), before);
     const ui::ViewPortSettings view = ui::GetViewSettings();
