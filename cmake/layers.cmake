@@ -116,11 +116,16 @@ if(web IN_LIST PELORANTIS_BACKENDS)
   # stack of a wait deep in a dialog needs more room than the default to be put aside); main is
   # started by web_host.js, which learns its exit status when the last wait is over; INPUT, OUTPUT
   # and PS are kept in the browser's storage.
+  # Asyncify instruments every function that may be on the stack when a wait gives the browser its
+  # turn (asyncify_remove.txt names those it must leave alone). operator new calls the new-handler
+  # through a pointer, which alone made every function that allocates one of them (half of those
+  # instrumented, the ranking twice as slow); the program sets no new-handler, so no allocation waits.
   set(host_js ${PELORANTIS_SRC}/platform/web/web_host.js)
+  set(asyncify_remove ${PELORANTIS_SRC}/platform/web/asyncify_remove.txt)
   target_link_options(pelorantis_web INTERFACE
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1
-    -lidbfs.js --pre-js ${host_js})
-  set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js})
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${asyncify_remove} -sEXIT_RUNTIME=1
+    -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -lidbfs.js --pre-js ${host_js})
+  set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js} ${asyncify_remove})
 endif()
 
 pelorantis_layer(base FOLDER base LINKS PRIVATE pelorantis_platform)
