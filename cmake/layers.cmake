@@ -117,15 +117,16 @@ if(web IN_LIST PELORANTIS_BACKENDS)
   # started by web_host.js, which learns its exit status when the last wait is over; INPUT, OUTPUT
   # and PS are kept in the browser's storage.
   # Asyncify instruments every function that may be on the stack when a wait gives the browser its
-  # turn (asyncify_remove.txt names those it must leave alone). operator new calls the new-handler
-  # through a pointer, which alone made every function that allocates one of them (half of those
-  # instrumented, the ranking twice as slow); the program sets no new-handler, so no allocation waits.
+  # turn: those that reach the backend's wait (JsWait) or the storage's fsync by direct calls. No
+  # call through a pointer leads to a wait (the callbacks the program passes are hit tests, its exit
+  # hooks only hide the pointer, the C library's are file operations that do not suspend), so
+  # indirect calls are not counted: counting them instrumented the printf family, the file writes
+  # and all that calls them, 150 functions instead of 42, the run's hottest code among them.
   set(host_js ${PELORANTIS_SRC}/platform/web/web_host.js)
-  set(asyncify_remove ${PELORANTIS_SRC}/platform/web/asyncify_remove.txt)
   target_link_options(pelorantis_web INTERFACE
-    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${asyncify_remove} -sEXIT_RUNTIME=1
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1 -sEXIT_RUNTIME=1
     -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -lidbfs.js --pre-js ${host_js})
-  set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js} ${asyncify_remove})
+  set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js})
 endif()
 
 pelorantis_layer(base FOLDER base LINKS PRIVATE pelorantis_platform)

@@ -337,9 +337,20 @@ bool IsOpen(const TextFile& file) {
 
 void WriteText(TextFile& file, std::string_view text) {
     if (text.empty() || file.problem.Failed()) return;
+    // A file written whole is handed on in pieces of at least this size, in one call each.
+    constexpr std::size_t WholeFilePiece = 64 * 1024;
+    if (!file.temporary.empty() && file.pending.size() + text.size() < WholeFilePiece) {
+        file.pending.append(text);
+        return;
+    }
+    if (!file.pending.empty()) {
+        file.pending.append(text);
+        text = file.pending;
+    }
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size())
         Fail(file, errno, "cannot write");
+    file.pending.clear();
 }
 
 void WriteLine(TextFile& file, std::string_view text) {
@@ -457,8 +468,12 @@ FileProblem FinishWholeFile(TextFile& file) {
     if (file.handle) {
         errno = 0;
         int error = 0;
-        if (std::ferror(file.handle) || std::fflush(file.handle) != 0 ||
-            (file.durable && ::fsync(::fileno(file.handle)) != 0))
+        if (!file.pending.empty() && !file.problem.Failed() &&
+            std::fwrite(file.pending.data(), 1, file.pending.size(), file.handle) != file.pending.size())
+            error = errno > 0 ? errno : EIO;
+        file.pending.clear();
+        if (error == 0 && (std::ferror(file.handle) || std::fflush(file.handle) != 0 ||
+                           (file.durable && ::fsync(::fileno(file.handle)) != 0)))
             error = errno > 0 ? errno : EIO;
         errno = 0;
         if (std::fclose(file.handle) != 0 && error == 0) error = errno > 0 ? errno : EIO;

@@ -37,6 +37,9 @@ struct TextFile {
     FileProblem problem;
     std::string temporary;   // written whole: the host path of the file that replaces `name`
     std::string hostTarget;  // written whole: the host path of `name`, found when it was created
+    // Written whole: text not yet handed to the C library. A run's page comes a line at a time, and
+    // in the browser every write call of the C library is a trip into the page's script.
+    std::string pending;
     // Synced to the disk before it replaces the old file. The files the user names are; a run's
     // files and the screen copies, which the program makes again, are not: a sync costs
     // milliseconds, and a failed write is still found when the file is closed.

@@ -62,11 +62,10 @@ inline std::uint8_t ShownIndex(const std::uint8_t* framebuffer, const PointerIma
     return PointerPixel(index, (image.screenMask[row] & bit) != 0, (image.cursorMask[row] & bit) != 0);
 }
 
-// Writes the whole screen as XRGB8888 pixels, 640 to a row, with the pointer on top when visible.
-inline void ComposeXrgb(const std::uint8_t* framebuffer, const std::array<PaletteEntry, 16>& palette,
-                        const PointerImage& image, const PointerOverlay& pointer, std::uint32_t* out) {
-    std::array<std::uint32_t, 16> colours{};
-    for (int i = 0; i < 16; ++i) colours[i] = ToXrgb(palette[i]);
+// Writes the whole screen as 32-bit pixels, 640 to a row, each the entry of `colours` for its
+// palette index, with the pointer on top when visible.
+inline void ComposePixels(const std::uint8_t* framebuffer, const std::array<std::uint32_t, 16>& colours,
+                          const PointerImage& image, const PointerOverlay& pointer, std::uint32_t* out) {
     for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) out[i] = colours[framebuffer[i] & 15];
     if (!pointer.visible) return;
     const int left = pointer.x - image.hotX;
@@ -80,6 +79,14 @@ inline void ComposeXrgb(const std::uint8_t* framebuffer, const std::array<Palett
             out[y * ScreenWidth + x] = colours[ShownIndex(framebuffer, image, pointer, x, y)];
         }
     }
+}
+
+// The same as XRGB8888 pixels.
+inline void ComposeXrgb(const std::uint8_t* framebuffer, const std::array<PaletteEntry, 16>& palette,
+                        const PointerImage& image, const PointerOverlay& pointer, std::uint32_t* out) {
+    std::array<std::uint32_t, 16> colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = ToXrgb(palette[i]);
+    ComposePixels(framebuffer, colours, image, pointer, out);
 }
 
 }  // namespace platform

@@ -128,17 +128,22 @@ TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
         const char* target;
         int error;  // 0: written
         std::optional<rlim_t> sizeLimit;
+        int lines = 4;  // of 62 bytes; the text is handed on in pieces of 64 KB
     };
     const Case cases[] = {
         {"output\\OLD.DAT", 0, {}},
+        {"output\\OLD.DAT", 0, {}, 3000},
         {"NODIR\\x.dat", ENOENT, {}},
         {"OUTPUT", EISDIR, {}},
-        {"OUTPUT\\old.dat", EFBIG, 100},  // a full disk, half-way through
+        {"OUTPUT\\old.dat", EFBIG, 100},           // a full disk, half-way through
+        {"OUTPUT\\old.dat", EFBIG, 40000, 3000},   // in the first piece
+        {"OUTPUT\\old.dat", EFBIG, 100000, 3000},  // in the last piece
     };
     const std::string old = "old\r\n";
     const std::string line(60, 'n');
-    const std::string written = line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n";
     for (const Case& c : cases) {
+        std::string written;
+        for (int i = 0; i < c.lines; ++i) written += line + "\r\n";
         WorkDir work;
         work.Write("OUTPUT/old.dat", old);
         base::FileProblem problem;
@@ -147,7 +152,7 @@ TEST(TextFile, AWholeFileReplacesItsTargetOnlyWhenAllOfItIsWritten) {
             if (c.sizeLimit) limit.emplace(*c.sizeLimit);
             base::TextFile file;
             base::CreateWholeFile(file, c.target);
-            for (int i = 0; i < 4; ++i) base::WriteLine(file, line);
+            for (int i = 0; i < c.lines; ++i) base::WriteLine(file, line);
             problem = base::FinishWholeFile(file);
         }
         base::RemoveTemporaryFiles();  // as at exit: what was put in place stays

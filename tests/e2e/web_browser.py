@@ -188,7 +188,12 @@ class Page:
             var li = document.querySelector('#files section[data-dir="' + arguments[0] + '"] li[data-name="' +
                                             arguments[1] + '"]');
             if (!li) { done(null); return; }
-            fetch(li.querySelector('a').href).then(function(r) { return r.arrayBuffer(); }).then(function(b) {
+            // Activated as from the keyboard, which gives the link its file; the download itself
+            // is left to the fetch.
+            var link = li.querySelector('a');
+            link.addEventListener('click', function(event) { event.preventDefault(); }, {once: true});
+            link.click();
+            fetch(link.href).then(function(r) { return r.arrayBuffer(); }).then(function(b) {
               var u = new Uint8Array(b), s = '';
               for (var k = 0; k < u.length; k += 0x8000) s += String.fromCharCode.apply(null, u.subarray(k, k + 0x8000));
               done(btoa(s));

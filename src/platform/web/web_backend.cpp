@@ -58,7 +58,6 @@ const double StartMs = emscripten_get_now();
 struct Backend {
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};  // as last presented
-    std::vector<std::uint32_t> xrgb = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool open = false;
@@ -114,9 +113,10 @@ std::uint32_t XrgbToRgba(std::uint32_t xrgb) {
 
 void PresentNow() {
     if (!state.open) return;
-    platform::ComposeXrgb(state.framebuffer.data(), state.palette, state.pointerImage, state.pointer,
-                          state.xrgb.data());
-    std::transform(state.xrgb.begin(), state.xrgb.end(), state.rgba.begin(), XrgbToRgba);
+    std::array<std::uint32_t, 16> colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
+    platform::ComposePixels(state.framebuffer.data(), colours, state.pointerImage, state.pointer,
+                            state.rgba.data());
     JsPresent(state.rgba.data());
     state.shown = state.framebuffer;
     state.paletteChanged = state.pointerChanged = state.mustPresent = state.framebufferTouched = false;

@@ -31,7 +31,6 @@ var WebHost = {
     canvas.height = WebHost.height;
     WebHost.canvas = canvas;
     WebHost.context = canvas.getContext('2d', {alpha: false});
-    WebHost.image = WebHost.context.createImageData(WebHost.width, WebHost.height);
     WebHost.listen(canvas);
     WebHost.fit();
     window.addEventListener('resize', WebHost.fit);
@@ -51,10 +50,16 @@ var WebHost = {
     canvas.style.height = (WebHost.height * scale / ratio) + 'px';
   },
 
+  // The picture is read where it lies in the program's memory, without a copy; the view is made
+  // again when the memory has grown (which replaces its buffer) or the picture has moved.
   present: function(rgba) {
     if (!WebHost.context) return;
-    WebHost.image.data.set(HEAPU8.subarray(rgba, rgba + WebHost.width * WebHost.height * 4));
-    WebHost.context.putImageData(WebHost.image, 0, 0);
+    var image = WebHost.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, WebHost.width * WebHost.height * 4);
+      image = WebHost.image = new ImageData(bytes, WebHost.width, WebHost.height);
+    }
+    WebHost.context.putImageData(image, 0, 0);
     if (WebHost.firstFrameMs < 0) WebHost.firstFrameMs = performance.now();
     WebHost.frames++;
     WebHost.pollsSincePresent = 0;
