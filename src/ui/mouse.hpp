@@ -63,7 +63,8 @@ struct HostRequest {
 Click WaitClickKeyOrRequest();
 // The oldest request from the host; false when none waits.
 bool TakeHostRequest(HostRequest& request);
-// Where a held button repeats its control: true while the pointer is on it.
+// Where a held button repeats its control: true while the pointer is on it. It never waits: the
+// web page's build assumes that nothing called through a pointer does (cmake/layers.cmake).
 using ControlArea = std::function<bool(int x, int y)>;
 ControlArea BoxArea(int x1, int y1, int x2, int y2);  // as PointInBox
 // For a control that steps while held: the buttons still down are reported again by the next
