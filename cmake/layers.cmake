@@ -13,6 +13,8 @@
 #   PELORANTIS_BATCH_TOOL  ON: the results (JSON, CSV; needs nlohmann_json) and the batch tool
 #   PELORANTIS_RESULTS     ON: the results without the batch tool (the web page's measure panel)
 #   PELORANTIS_VERSION     the version the programs report (cmake/version.cmake)
+#   PELORANTIS_HEADER_CHECKS  OFF: no header check (below); the native build has them, and the same
+#                          headers seen by the same layers need no second check in the other builds
 #
 # Defines pelorantis_<layer> for each layer, pelorantis_layers (every layer but the backends, for the
 # tests and tools that reach into all of them), PELORANTIS_WINDOW_MAIN and PELORANTIS_BATCH_MAIN
@@ -58,7 +60,7 @@ function(pelorantis_layer layer)
   endforeach()
 
   set(header_check)
-  if(headers)
+  if(headers AND NOT (DEFINED PELORANTIS_HEADER_CHECKS AND NOT PELORANTIS_HEADER_CHECKS))
     set(header_check ${CMAKE_BINARY_DIR}/layer_headers/${layer}.cpp)
     set(content "// Generated: every header of the ${layer} layer, compiled as the layer sees.\n")
     list(SORT headers)
