@@ -67,6 +67,8 @@ struct Backend {
     bool framebufferTouched = true;
     double lastPresent = -1e9;
     double lastCompare = -1e9;
+    unsigned news = 0;  // rounds of TakeEvents that took events
+    unsigned newsAtPollStart = 0;
 
     platform::PointerImage pointerImage;
     platform::PointerOverlay pointer;
@@ -187,8 +189,18 @@ void TakeEvents() {
     for (;;) {
         const int count = JsTakeEvents(buffer.data(), Capacity);
         for (int i = 0; i < count; ++i) HandleEvent(buffer.data() + 4 * i);
+        if (count > 0) ++state.news;
         if (count < Capacity) break;
     }
+}
+
+// How long a poll gives the browser: its turn only, when something came since the last poll began
+// or a press or a held button is still to be reported (the program is about to act on it, and a
+// frame's wait here came before every click's command), as the window's poll does not sleep then.
+int PollWait() {
+    const bool fresh = state.buttons.Busy() || state.news != state.newsAtPollStart;
+    state.newsAtPollStart = state.news;
+    return fresh ? 0 : PollWaitMs;
 }
 
 // Gives the browser its turn for at most `ms` (less when an event comes), wakes up in time for a
@@ -270,7 +282,7 @@ void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
 }
 
 MouseSample PollMouse(bool takeLatch) {
-    WaitAndPresent(PollWaitMs);
+    WaitAndPresent(PollWait());
     JsPolled();
     return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
 }
@@ -329,7 +341,7 @@ void DiscardKeys() {
 
 bool KeyWaiting() {
     if (state.keys.empty()) {
-        WaitAndPresent(PollWaitMs);
+        WaitAndPresent(PollWait());
         JsPolled();
     }
     return !state.keys.empty();
@@ -337,7 +349,7 @@ bool KeyWaiting() {
 
 int ReadKey() {
     while (state.keys.empty()) {
-        WaitAndPresent(PollWaitMs);
+        WaitAndPresent(PollWait());
         JsPolled();
     }
     const int key = state.keys.front();
