@@ -20,6 +20,9 @@
 # tests and tools that reach into all of them), PELORANTIS_WINDOW_MAIN and PELORANTIS_BATCH_MAIN
 # (the two entry points).
 
+if(NOT DEFINED PELORANTIS_HEADER_CHECKS)
+  set(PELORANTIS_HEADER_CHECKS ON)
+endif()
 get_filename_component(PELORANTIS_SRC "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 set(PELORANTIS_LAYER_DIR ${CMAKE_BINARY_DIR}/layers)
 
@@ -60,7 +63,7 @@ function(pelorantis_layer layer)
   endforeach()
 
   set(header_check)
-  if(headers AND NOT (DEFINED PELORANTIS_HEADER_CHECKS AND NOT PELORANTIS_HEADER_CHECKS))
+  if(headers AND PELORANTIS_HEADER_CHECKS)
     set(header_check ${CMAKE_BINARY_DIR}/layer_headers/${layer}.cpp)
     set(content "// Generated: every header of the ${layer} layer, compiled as the layer sees.\n")
     list(SORT headers)
