@@ -27,16 +27,17 @@ constexpr const char* Usage =
     "vectors; they are checked as a parameter file's are. The files are named after --name STEM\n"
     "(default pelor).\n"
     "\n"
-    "       pelorantis-batch --phase T2..T16 --measure psi=DEG,rho=R [--tilt TX,TY ...] [--sigma DEG,R]\n"
-    "                        [--holder TX,TY] [--eta DEG] [--max-p N] --json FILE\n"
+    "       pelorantis-batch --phase T2..T16 --measure psi=DEG,rho=R [--g TX,TY] [--tilt TX,TY ...]\n"
+    "                        [--sigma DEG,R] [--holder TX,TY] [--eta DEG] [--max-p N] --json FILE\n"
     "\n"
     "With --measure or --tilt the call ranks every (Q, P) of the phase against what was measured on\n"
     "its two-fold (G) pattern instead of running: psi, the angle in degrees of the reflection V to the\n"
     "in-plane row; rho, its length over the layer-line spacing (either may be left out); each --tilt\n"
     "the holder's reading (outer x, inner y, degrees) of a zone axis reached with V kept excited, in\n"
-    "the order they were reached (the first may be G itself); --sigma the uncertainties of the angles\n"
-    "and of rho (default 0.5,0.02); --holder the holder's limits (default 35,30); --eta the angle of\n"
-    "the ten-fold row on the screen from the holder's x axis, for a plan from G alone; --max-p the\n"
+    "the order they were reached; --g the holder's reading at the G pattern (without it the first\n"
+    "--tilt may be G itself); --sigma the uncertainties of the angles and of rho (default\n"
+    "0.5,0.02); --holder the holder's limits (default 35,30); --eta the angle of the ten-fold row on\n"
+    "the screen from the holder's x axis, for a plan from G alone; --max-p the\n"
     "largest P tried (default 4 times the phase number). The ranking and the tilt plan of the best set\n"
     "go to --json; no .dat or .ps is written. See docs/measure.md.\n"
     "\n"
@@ -94,7 +95,7 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             return 0;
         } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
                    arg == "--name" || arg == "--vector" || arg == "--measure" || arg == "--tilt" ||
-                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--max-p" ||
+                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--g" || arg == "--max-p" ||
                    arg == "--sweep" || arg == "--q" || arg == "--p") {
             const std::optional<std::string> given = value(i);
             const bool fileName = arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--name";
@@ -109,6 +110,7 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             if (arg == "--sigma") options.sigma = *given;
             if (arg == "--holder") options.holder = *given;
             if (arg == "--eta") options.eta = *given;
+            if (arg == "--g") options.g = *given;
             if (arg == "--max-p") options.maxP = *given;
             if (arg == "--png") options.picture = *given;
             if (arg == "--json") options.json = *given;
@@ -138,9 +140,9 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             return UsageError("--png and --name go with runs that write files, not with --sweep");
         return std::nullopt;
     }
-    const bool tuning = options.sigma || options.holder || options.eta || options.maxP;
+    const bool tuning = options.sigma || options.holder || options.eta || options.g || options.maxP;
     if (tuning && !options.Measuring())
-        return UsageError("--sigma, --holder, --eta and --max-p go with --measure or --tilt");
+        return UsageError("--g, --sigma, --holder, --eta and --max-p go with --measure or --tilt");
     if (options.Measuring()) {
         if (!options.phase) return UsageError("--measure and --tilt need --phase");
         if (!options.vectors.empty() || !options.names.empty())
@@ -210,6 +212,13 @@ std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureIn
             return "--tilt takes the holder's reading as TX,TY in degrees, not \"" +
                    base::PrintableName(tilt) + "\"";
         input.tilts.push_back(reading);
+    }
+    if (options.g) {
+        core::TiltReading g;
+        if (!ParsePair(*options.g, g.tx, g.ty))
+            return "--g takes the holder's reading at G as TX,TY in degrees, not \"" +
+                   base::PrintableName(*options.g) + "\"";
+        input.g = g;
     }
     if (options.sigma && !ParsePair(*options.sigma, input.sigmaAngle, input.sigmaRatio))
         return "--sigma takes DEGREES,RATIO, e.g. 0.5,0.02";

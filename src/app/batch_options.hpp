@@ -28,6 +28,7 @@ struct BatchOptions {
     std::optional<std::string> sigma;
     std::optional<std::string> holder;
     std::optional<std::string> eta;
+    std::optional<std::string> g;  // the holder's reading at the G pattern
     std::optional<std::string> maxP;
 
     bool Measuring() const { return measure || !tilts.empty(); }

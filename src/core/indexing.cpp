@@ -71,6 +71,17 @@ void ComputeTraceTable(float alpha, TraceAngles& traceAngle, std::vector<TraceRo
     }
 }
 
+}  // namespace
+
+std::vector<TraceRow> TraceTableOf(float alpha) {
+    TraceAngles angles;
+    std::vector<TraceRow> rows;
+    ComputeTraceTable(alpha, angles, rows);
+    return rows;
+}
+
+namespace {
+
 Candidate MeasureCandidate(int n, const std::array<int, 6>& h, float axialRatio,
                            const TraceAngles& traceAngle) {
     const double c36 = std::cos(0.6283185308);

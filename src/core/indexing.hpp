@@ -5,6 +5,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "core/run_result.hpp"
 
@@ -33,6 +34,10 @@ TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarr
 // The steps of a walk once around the circle (xc, yc, r) that fall inside the window between the
 // two end points; each starts where the walk was one step before.
 std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2);
+
+// The trace table of a vector at `alpha` (radians, as a run stores it): rows 1.., 5 unless a large
+// P ends it early.
+std::vector<TraceRow> TraceTableOf(float alpha);
 
 double ArcCosine(float x);
 float Tangent(float x);

@@ -27,9 +27,6 @@ Vec3 operator*(double k, const Vec3& v) {
 Vec3 operator+(const Vec3& a, const Vec3& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
-Vec3 operator-(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
 double Dot(const Vec3& a, const Vec3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -48,9 +45,18 @@ Vec3 Beam(const TiltReading& r) {
     return {-std::sin(ty) * std::cos(tx), std::sin(tx), std::cos(ty) * std::cos(tx)};
 }
 
+// The holder's reading that puts the beam along `beam`: of the two directions of the axis, the one
+// whose reading has |ty| <= 90 (any reading the holder can be given back).
 TiltReading ReadingOf(const Vec3& beam) {
-    const Vec3 b = Unit(beam);
+    Vec3 b = Unit(beam);
+    if (b.z < 0) b = -1.0 * b;
     return {std::asin(std::clamp(b.y, -1.0, 1.0)) / Degree, std::atan2(-b.x, b.z) / Degree};
+}
+
+// The holder's x axis in the specimen's frame at reading `r`: the outer axis is fixed in the
+// column, so at (tx, ty) it lies along (cos ty, 0, sin ty), normal to the beam.
+Vec3 HolderXAxis(const TiltReading& r) {
+    return {std::cos(r.ty * Degree), 0, std::sin(r.ty * Degree)};
 }
 
 // `v` turned by `angle` degrees about the unit axis `n` (right hand).
@@ -62,6 +68,10 @@ Vec3 Turned(const Vec3& v, const Vec3& n, double angle) {
 
 bool Finite(double v) {
     return std::isfinite(v);
+}
+
+double Square(double v) {
+    return v * v;
 }
 
 // One hypothesis as the ranking sees it: its predictions.
@@ -82,43 +92,48 @@ Prediction Predict(int q, int p, float axialRatio) {
     h.alpha = VectorAlpha(q, p, axialRatio);
     h.alphaDegrees = static_cast<double>(h.alpha) / Degree;
     h.rho = p / std::sin(static_cast<double>(h.alpha));
-    // The great circle, not a run: a ranking follows the pointer, and a run's table agrees to 1e-4.
-    h.rows = MaxRow;
+    // The rows the run's trace table holds (a large P ends it early); their tilts from the great
+    // circle, not a run: a ranking follows the pointer, and a run's table agrees to 1e-4.
+    h.rows = std::min(MaxRow, static_cast<int>(TraceTableOf(h.alpha).size()));
     for (int k = 1; k <= h.rows; ++k)
         h.tilt[static_cast<std::size_t>(k)] = TiltFromG(TraceAngleOnGreatCircle(h.alphaDegrees, k), k);
     return h;
 }
 
-// The measured tilt of reading j from reading 0, degrees.
-std::vector<double> MeasuredTilts(const MeasureInput& input) {
-    std::vector<double> tilts;
-    for (const TiltReading& r : input.tilts) tilts.push_back(AngleBetweenReadings(input.tilts.front(), r));
-    return tilts;
+// What the readings measure: with G named, the tilt of each from G; otherwise the tilt of each
+// from the first reading. Degrees.
+struct MeasuredTilts {
+    std::vector<double> angles;
+    bool fromG = false;
+};
+
+MeasuredTilts MeasureTilts(const MeasureInput& input) {
+    MeasuredTilts measured;
+    measured.fromG = input.g.has_value();
+    const TiltReading& from = input.g ? *input.g : input.tilts.empty() ? TiltReading{} : input.tilts.front();
+    for (const TiltReading& r : input.tilts) measured.angles.push_back(AngleBetweenReadings(from, r));
+    return measured;
 }
 
-// The rows 0..5 (0: G) for the readings, increasing, that fit them best, and their chi-square.
-double MatchTilts(const Prediction& h, const std::vector<double>& measured, double sigma,
-                  std::vector<int>& rows) {
-    const int m = static_cast<int>(measured.size());
-    rows.assign(static_cast<std::size_t>(m), 0);
-    if (m <= 1) return 0;
-    double best = std::numeric_limits<double>::infinity();
+// Every increasing choice of rows for the readings, with the chi-square of their tilts, best first
+// (equal ones in the order of the rows). From a named G the rows are 1..5, G itself excluded;
+// otherwise 0..5, the first reading perhaps G. Empty when the trace has too few rows for the
+// readings.
+std::vector<TiltAssignment> AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma) {
+    const int m = static_cast<int>(measured.angles.size());
+    if (m == 0) return {TiltAssignment{}};
+    if (!measured.fromG && m == 1) return {TiltAssignment{{0}, 0}};  // one reading alone measures nothing
+    std::vector<TiltAssignment> all;
     std::vector<int> pick(static_cast<std::size_t>(m));
-    // Every increasing choice of m rows out of 0..rows.
+    const auto tilt = [&](int i) { return h.tilt[static_cast<std::size_t>(pick[static_cast<std::size_t>(i)])]; };
     const auto walk = [&](auto&& self, int j, int from) -> void {
         if (j == m) {
             double chi2 = 0;
-            const double start = h.tilt[static_cast<std::size_t>(pick[0])];
-            for (int i = 1; i < m; ++i) {
-                const double d = (measured[static_cast<std::size_t>(i)] -
-                                  (h.tilt[static_cast<std::size_t>(pick[i])] - start)) /
-                                 sigma;
-                chi2 += d * d;
+            for (int i = measured.fromG ? 0 : 1; i < m; ++i) {
+                const double predicted = measured.fromG ? tilt(i) : tilt(i) - tilt(0);
+                chi2 += Square((measured.angles[static_cast<std::size_t>(i)] - predicted) / sigma);
             }
-            if (chi2 < best) {
-                best = chi2;
-                rows = pick;
-            }
+            all.push_back({pick, chi2});
             return;
         }
         for (int k = from; k <= h.rows - (m - 1 - j); ++k) {
@@ -126,12 +141,10 @@ double MatchTilts(const Prediction& h, const std::vector<double>& measured, doub
             self(self, j + 1, k + 1);
         }
     };
-    walk(walk, 0, 0);
-    return best;
-}
-
-double Square(double v) {
-    return v * v;
+    walk(walk, 0, measured.fromG ? 1 : 0);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TiltAssignment& a, const TiltAssignment& b) { return a.chi2 < b.chi2; });
+    return all;
 }
 
 }  // namespace
@@ -149,35 +162,21 @@ double AngleBetweenReadings(const TiltReading& a, const TiltReading& b) {
 
 namespace {
 
-// psi and rho alone, or nothing when a point lies on the origin.
+// psi and rho alone, or nothing when a point lies on the origin. Along the row's unit direction,
+// so that points far apart do not overflow their products.
 std::optional<std::array<double, 2>> PsiRho(const std::array<double, 6>& c) {
     const double rx = c[2] - c[0], ry = c[3] - c[1];
     const double vx = c[4] - c[0], vy = c[5] - c[1];
     const double spacing = std::hypot(rx, ry), length = std::hypot(vx, vy);
     if (!(spacing > 0) || !(length > 0)) return std::nullopt;
-    const double along = std::abs(vx * rx + vy * ry) / spacing;
-    const double across = std::abs(vx * ry - vy * rx) / spacing;
+    const double ux = rx / spacing, uy = ry / spacing;
+    const double along = std::abs(vx * ux + vy * uy);
+    const double across = std::abs(vx * uy - vy * ux);
     return std::array<double, 2>{std::atan2(along, across) * 180.0 / std::numbers::pi, length / spacing};
 }
 
-}  // namespace
-
-std::string PointsProblem(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
-    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
-    if (!std::all_of(c.begin(), c.end(), [](double x) { return std::isfinite(x); }))
-        return "a point is not a finite number";
-    if (!std::isfinite(pixelError) || pixelError < 0) return "the position error is not a finite number >= 0";
-    if (!std::isfinite(std::hypot(c[2] - c[0], c[3] - c[1])) ||
-        !std::isfinite(std::hypot(c[4] - c[0], c[5] - c[1])))
-        return "the points are too far apart to measure";
-    if (!PsiRho(c)) return "the row spot or V lies on the origin";
-    return {};
-}
-
-PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
-    if (const std::string problem = PointsProblem(origin, rowSpot, v, pixelError); !problem.empty())
-        throw std::invalid_argument(problem);
-    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
+// The measurement of points PointsProblem has let through, finite or not.
+PointsMeasurement Measured(const std::array<double, 6>& c, double pixelError) {
     const auto value = PsiRho(c);
     PointsMeasurement m;
     m.psi = (*value)[0];
@@ -207,6 +206,42 @@ PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, Pixel
     return m;
 }
 
+std::string ProblemBeforeMeasuring(const std::array<double, 6>& c, double pixelError) {
+    if (!std::all_of(c.begin(), c.end(), [](double x) { return std::isfinite(x); }))
+        return "a point is not a finite number";
+    if (!std::isfinite(pixelError) || pixelError < 0) return "the position error is not a finite number >= 0";
+    if (!std::isfinite(std::hypot(c[2] - c[0], c[3] - c[1])) ||
+        !std::isfinite(std::hypot(c[4] - c[0], c[5] - c[1])))
+        return "the points are too far apart to measure";
+    if (!PsiRho(c)) return "the row spot or V lies on the origin";
+    return {};
+}
+
+// Why the measurement of valid points is no use: a value or an uncertainty that is not a number.
+std::string ProblemOfMeasured(const PointsMeasurement& m) {
+    if (!std::isfinite(m.psi) || !std::isfinite(m.rho)) return "the points are too far apart to measure";
+    if (!std::isfinite(m.sigmaPsi) || !std::isfinite(m.sigmaRho))
+        return "the position error is too large for these points: the uncertainties are not finite";
+    return {};
+}
+
+}  // namespace
+
+std::string PointsProblem(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
+    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
+    if (std::string problem = ProblemBeforeMeasuring(c, pixelError); !problem.empty()) return problem;
+    return ProblemOfMeasured(Measured(c, pixelError));
+}
+
+PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, PixelPoint v, double pixelError) {
+    const std::array<double, 6> c{origin.x, origin.y, rowSpot.x, rowSpot.y, v.x, v.y};
+    if (const std::string problem = ProblemBeforeMeasuring(c, pixelError); !problem.empty())
+        throw std::invalid_argument(problem);
+    const PointsMeasurement m = Measured(c, pixelError);
+    if (const std::string problem = ProblemOfMeasured(m); !problem.empty()) throw std::invalid_argument(problem);
+    return m;
+}
+
 float VectorAlpha(int q, int p, float axialRatio) {
     // The factors of Q and the formula of the run's alpha (core/indexing.cpp); a test holds them equal.
     constexpr std::array<double, 4> QFactors{1 / 1.618033989, 1.0, 1.618033989, 1.618033989 * 1.618033989};
@@ -220,19 +255,30 @@ double TraceAngleOnGreatCircle(double alphaDegrees, int row) {
 
 std::string MeasureInputProblem(const MeasureInput& input) {
     if (!IsValidPhase(input.phase)) return PhaseRange.Refusal(input.phase);
-    if (!input.psi && !input.rho && input.tilts.size() < 2)
-        return "nothing measured: give psi, rho or two tilt readings at least";
+    if (!input.psi && !input.rho && input.tilts.size() < (input.g ? 1u : 2u))
+        return input.g ? "nothing measured: give psi, rho or a tilt reading besides G"
+                       : "nothing measured: give psi, rho or two tilt readings at least";
     if (input.psi && !(Finite(*input.psi) && *input.psi >= 0 && *input.psi <= 90))
         return "psi must be a number of degrees in 0..90";
     if (input.rho && !(Finite(*input.rho) && *input.rho > 0)) return "rho must be a number above 0";
     if (input.tilts.size() > MaxTiltReadings) return "at most 5 tilt readings";
-    for (const TiltReading& r : input.tilts) {
-        if (!(Finite(r.tx) && Finite(r.ty) && std::fabs(r.tx) <= 90 && std::fabs(r.ty) <= 90))
-            return "a tilt reading must be two numbers of degrees in -90..90";
-    }
+    const auto readable = [](const TiltReading& r) {
+        return Finite(r.tx) && Finite(r.ty) && std::fabs(r.tx) <= 90 && std::fabs(r.ty) <= 90;
+    };
+    if (!std::all_of(input.tilts.begin(), input.tilts.end(), readable))
+        return "a tilt reading must be two numbers of degrees in -90..90";
+    if (input.g && !readable(*input.g)) return "G's reading must be two numbers of degrees in -90..90";
     if (!(Finite(input.sigmaAngle) && input.sigmaAngle > 0 && Finite(input.sigmaRatio) &&
           input.sigmaRatio > 0))
         return "the uncertainties must be numbers above 0";
+    // The largest chi-square a set can reach must be a number, or no weight is: a difference of
+    // angles is at most 270 degrees, and |ln(rho / predicted)| at most |ln rho| + 10 (the
+    // predictions lie between 1 and 12,000).
+    const double largest =
+        (input.psi ? Square(90 / input.sigmaAngle) : 0) +
+        static_cast<double>(input.tilts.size()) * Square(270 / input.sigmaAngle) +
+        (input.rho ? Square((std::fabs(std::log(*input.rho)) + 10) / input.sigmaRatio) : 0);
+    if (!Finite(largest)) return "the uncertainties are too small for chi-square to be a finite number";
     if (!(Finite(input.holderLimits.tx) && Finite(input.holderLimits.ty) && input.holderLimits.tx >= 0 &&
           input.holderLimits.ty >= 0 && input.holderLimits.tx <= 90 && input.holderLimits.ty <= 90))
         return "the holder's limits must be numbers of degrees in 0..90";
@@ -246,21 +292,28 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
         throw std::invalid_argument(problem);
     const float axialRatio = DefaultAxialRatio[input.phase];
     const int maxP = input.maxP > 0 ? input.maxP : 4 * input.phase;
-    const std::vector<double> measured = MeasuredTilts(input);
+    const MeasuredTilts measured = MeasureTilts(input);
 
     std::vector<Prediction> predictions;
     MeasureResult result;
     for (int q = 1; q <= 4; ++q) {
         for (int p = 1; p <= maxP; ++p) {
             const Prediction h = Predict(q, p, axialRatio);
+            std::vector<TiltAssignment> fits = AssignRows(h, measured, input.sigmaAngle);
+            if (fits.empty()) continue;  // its trace has fewer rows than there are readings
             Hypothesis hypothesis;
             hypothesis.q = q;
             hypothesis.p = p;
             hypothesis.alpha = h.alphaDegrees;
             hypothesis.rho = h.rho;
-            if (input.psi) hypothesis.chi2 += Square((*input.psi - h.alphaDegrees) / input.sigmaAngle);
-            if (input.rho) hypothesis.chi2 += Square(std::log(*input.rho / h.rho) / input.sigmaRatio);
-            hypothesis.chi2 += MatchTilts(h, measured, input.sigmaAngle, hypothesis.tiltRows);
+            double chi2 = 0;
+            if (input.psi) chi2 += Square((*input.psi - h.alphaDegrees) / input.sigmaAngle);
+            if (input.rho) chi2 += Square(std::log(*input.rho / h.rho) / input.sigmaRatio);
+            for (TiltAssignment& fit : fits) fit.chi2 += chi2;
+            hypothesis.chi2 = fits.front().chi2;
+            hypothesis.tiltRows = fits.front().rows;
+            for (TiltAssignment& fit : fits)
+                if (fit.chi2 - hypothesis.chi2 < 1) hypothesis.assignments.push_back(std::move(fit));
             // Exactly the same alpha in another phase: (Tn, P) and (T2n, 2P), the c/a scaling with n.
             for (int other = 1; other <= 8; ++other) {
                 if (other == input.phase) continue;
@@ -276,14 +329,15 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
         }
     }
 
+    // Relative to the best, so that the best weighs 1 before the sum and no weight can vanish for all.
     double total = 0;
     double least = std::numeric_limits<double>::infinity();
     for (const Hypothesis& h : result.ranking) least = std::min(least, h.chi2);
     for (Hypothesis& h : result.ranking) total += h.weight = std::exp(-(h.chi2 - least) / 2);
     for (Hypothesis& h : result.ranking) h.weight /= total;
 
-    // Two sets cannot be told apart when their predictions of what was measured lie within one
-    // uncertainty of each other, all together.
+    // Two sets cannot be told apart when their chi-square differ by less than 1, or when their
+    // predictions of what was measured lie within one uncertainty of each other, all together.
     const std::size_t n = result.ranking.size();
     std::vector<std::vector<std::size_t>> ties(n);
     for (std::size_t a = 0; a < n; ++a) {
@@ -295,14 +349,15 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
             if (input.rho) d2 += Square(std::log(pa.rho / pb.rho) / input.sigmaRatio);
             const auto& ra = result.ranking[a].tiltRows;
             const auto& rb = result.ranking[b].tiltRows;
-            for (std::size_t j = 1; j < ra.size(); ++j) {
-                const double ta =
-                    pa.tilt[static_cast<std::size_t>(ra[j])] - pa.tilt[static_cast<std::size_t>(ra[0])];
-                const double tb =
-                    pb.tilt[static_cast<std::size_t>(rb[j])] - pb.tilt[static_cast<std::size_t>(rb[0])];
+            for (std::size_t j = measured.fromG ? 0 : 1; j < ra.size(); ++j) {
+                const auto at = [&](const Prediction& h, const std::vector<int>& rows, std::size_t i) {
+                    return h.tilt[static_cast<std::size_t>(rows[i])];
+                };
+                const double ta = measured.fromG ? at(pa, ra, j) : at(pa, ra, j) - at(pa, ra, 0);
+                const double tb = measured.fromG ? at(pb, rb, j) : at(pb, rb, j) - at(pb, rb, 0);
                 d2 += Square((ta - tb) / input.sigmaAngle);
             }
-            if (d2 <= 1) {
+            if (d2 <= 1 || std::fabs(result.ranking[a].chi2 - result.ranking[b].chi2) < 1) {
                 ties[a].push_back(b);
                 ties[b].push_back(a);
             }
@@ -335,34 +390,43 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
     if (index >= result.ranking.size()) throw std::out_of_range("no such hypothesis");
     result.planned = index;
     const Hypothesis& h = result.ranking[index];
+    result.ambiguous = h.assignments.size() > 1;
     RunCarry fresh;
     RunInput run{input.phase,
                  DefaultAxialRatio[input.phase],
                  {{static_cast<std::uint8_t>(h.q), static_cast<std::uint8_t>(h.p)}}};
     result.run = ComputeRun(run, fresh);
     const VectorResult& vector = result.run.vectors.front();
+    const std::size_t tableRows = std::min<std::size_t>(vector.traceRows.size(), MaxRow);
 
     std::array<double, MaxRow + 1> tilt{};
-    for (std::size_t k = 1; k <= vector.traceRows.size() && k <= MaxRow; ++k)
+    for (std::size_t k = 1; k <= tableRows; ++k)
         tilt[k] = TiltFromG(vector.traceRows[k - 1].angleToAxis, static_cast<int>(k));
 
-    // The beam of every row in the holder's frame: from two matched readings (the trace's great
-    // circle through them), or from G and the direction of the ten-fold row on the screen.
-    const std::vector<double> measured = MeasuredTilts(input);
+    // The beam of every row in the holder's frame. The trace is the great circle from G (named, or
+    // the first reading matched to row 0) through a reading, or else through two readings; from G
+    // alone, it is the one normal to V, found from the ten-fold row's direction on the screen.
+    const MeasuredTilts measured = MeasureTilts(input);
+    const std::vector<int>& rows = h.tiltRows;
     std::optional<Vec3> axis;
     Vec3 start;
-    double startTilt = 0;
-    const std::vector<int>& rows = h.tiltRows;
-    if (input.tilts.size() >= 2) {
-        start = Beam(input.tilts[0]);
-        startTilt = tilt[static_cast<std::size_t>(rows[0])];
-        const Vec3 normal = Cross(start, Beam(input.tilts[1]));
+    double startTilt = 0;  // the predicted tilt from G of `start`
+    const auto through = [&](const TiltReading& from, const TiltReading& to) {
+        start = Beam(from);
+        const Vec3 normal = Cross(start, Beam(to));
         if (Dot(normal, normal) > 1e-12) axis = Unit(normal);
-    } else if (input.tilts.size() == 1 && input.eta) {
-        start = Beam(input.tilts[0]);
-        const Vec3 holderX{1, 0, 0};
-        const Vec3 e1 = Unit(holderX - Dot(holderX, start) * start);
-        const Vec3 e2 = Cross(start, e1);
+    };
+    const std::optional<TiltReading> g =
+        input.g ? input.g : input.tilts.size() == 1 ? std::optional(input.tilts.front()) : std::nullopt;
+    if (input.g && !input.tilts.empty()) {
+        through(*input.g, input.tilts.front());
+    } else if (!input.g && input.tilts.size() >= 2) {
+        through(input.tilts[0], input.tilts[1]);
+        startTilt = tilt[static_cast<std::size_t>(rows[0])];
+    } else if (g && input.eta) {
+        start = Beam(*g);
+        const Vec3 e1 = HolderXAxis(*g);
+        const Vec3 e2 = Cross(start, e1);  // the holder's y axis
         const double eta = *input.eta * Degree;
         const Vec3 tenfold = std::cos(eta) * e1 + std::sin(eta) * e2;
         const Vec3 row = Cross(tenfold, start);
@@ -371,15 +435,16 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
     }
     result.holderPlanned = axis.has_value();
 
-    for (std::size_t k = 1; k <= vector.traceRows.size() && k <= MaxRow; ++k) {
+    for (std::size_t k = 1; k <= tableRows; ++k) {
         PlanRow row;
         row.row = static_cast<int>(k);
         row.theta = vector.traceRows[k - 1].angleToAxis;
         row.tiltFromG = tilt[k];
         for (std::size_t j = 0; j < rows.size(); ++j) {
-            if (rows[j] != row.row || input.tilts.size() < 2) continue;
+            if (rows[j] != row.row || (!measured.fromG && input.tilts.size() < 2)) continue;
             row.matchedReading = static_cast<int>(j);
-            row.residual = startTilt + measured[j] - tilt[k];
+            const double from = measured.fromG ? 0 : tilt[static_cast<std::size_t>(rows[0])];
+            row.residual = from + measured.angles[j] - tilt[k];
         }
         if (axis) {
             row.holder = ReadingOf(Turned(start, *axis, tilt[k] - startTilt));

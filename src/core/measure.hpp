@@ -32,6 +32,9 @@ struct MeasureInput {
     std::optional<double> psi;       // degrees, 0..90
     std::optional<double> rho;       // > 0
     std::vector<TiltReading> tilts;  // in the order they were reached along the trace
+    // The holder's reading at the G pattern, when known: the readings are then zone axes reached
+    // from it (rows 1..5), each tilt from G is measured, and the plan starts from it.
+    std::optional<TiltReading> g;
     double sigmaAngle = 0.5;         // degrees, for psi and for the tilt angles
     double sigmaRatio = 0.02;        // of rho
     TiltReading holderLimits{35, 30};
@@ -42,6 +45,12 @@ struct MeasureInput {
 // Why `input` cannot be ranked (no measurement, a value out of its range or not a number), or empty.
 std::string MeasureInputProblem(const MeasureInput& input);
 
+// Readings matched to trace rows (0: G), and the set's chi-square with them.
+struct TiltAssignment {
+    std::vector<int> rows;
+    double chi2 = 0;
+};
+
 struct Hypothesis {
     int q = 0;
     int p = 0;
@@ -50,7 +59,12 @@ struct Hypothesis {
     double chi2 = 0;
     double weight = 0;          // exp(-chi2/2), normalised over the phase
     std::vector<int> tiltRows;  // the trace row (0: G) each reading was matched with
-    std::vector<int> ties;      // indices into the ranking of sets it cannot be told from
+    // Every matching of the readings to rows within a chi-square of 1 of the best, the best (tiltRows)
+    // first: more than one, and the rows are not told by the readings.
+    std::vector<TiltAssignment> assignments;
+    // Indices into the ranking of the sets it cannot be told from: their chi-square within 1 of its
+    // own, or their predictions of what was measured within one uncertainty of its own.
+    std::vector<int> ties;
     // Sets of other phases with exactly this alpha (Tn, P and T2n, 2P): "T4 1/t 6".
     std::vector<std::string> sameAlphaElsewhere;
 };
@@ -79,6 +93,7 @@ struct MeasureResult {
     std::vector<PlanRow> plan;        // its trace rows
     std::size_t planned = 0;          // the hypothesis of the run and the plan (index into ranking)
     bool holderPlanned = false;  // holder readings could be worked out (two matched readings, or G and eta)
+    bool ambiguous = false;      // the planned set's readings fit more than one matching of rows
 };
 
 // Every (Q, P) of the phase ranked against the measurement; the plan for the best. Throws

@@ -100,10 +100,11 @@ def sweep(phases: Optional[Sequence[Phase]] = None, q: Optional[Sequence[QSymbol
 def match(phase: Phase, psi: Optional[float] = None, rho: Optional[float] = None,
           tilts: Sequence[Tuple[float, float]] = (), sigma: float = 0.5, sigma_ratio: float = 0.02,
           holder: Tuple[float, float] = (35, 30), eta: Optional[float] = None,
-          max_p: Optional[int] = None) -> Dict[str, Any]:
+          max_p: Optional[int] = None, g: Optional[Tuple[float, float]] = None) -> Dict[str, Any]:
     """Every (Q, P) of the phase ranked against V measured on the two-fold pattern. psi in degrees
     0..90, rho a ratio, tilts (tx, ty) in degrees, sigma in degrees, sigma_ratio a share of rho,
-    holder (x, y) limits and eta in degrees, max_p an int 1..255."""
+    holder (x, y) limits and eta in degrees, max_p an int 1..255, g the holder's reading (tx, ty)
+    at the G pattern."""
 @overload
 def measure_points(origin: PixelPair, row_spot: PixelPair, v_spot: PixelPair,
                    pixel_error: float = 1.0) -> PointsMeasurement:

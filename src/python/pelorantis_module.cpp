@@ -252,12 +252,14 @@ py::object Run(const py::object& phase, const py::object& vectors, const py::obj
 
 py::object Match(const py::object& phase, std::optional<double> psi, std::optional<double> rho,
                  const std::vector<std::pair<double, double>>& tilts, double sigma, double sigmaRatio,
-                 std::pair<double, double> holder, std::optional<double> eta, const py::object& maxP) {
+                 std::pair<double, double> holder, std::optional<double> eta, const py::object& maxP,
+                 std::optional<std::pair<double, double>> g) {
     core::MeasureInput input;
     input.phase = PhaseOf(phase, "phase");
     input.psi = psi;
     input.rho = rho;
     for (const auto& [tx, ty] : tilts) input.tilts.push_back({tx, ty});
+    if (g) input.g = core::TiltReading{g->first, g->second};
     input.sigmaAngle = sigma;
     input.sigmaRatio = sigmaRatio;
     input.holderLimits = {holder.first, holder.second};
@@ -389,6 +391,12 @@ py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::arra
         PyErr_SetObject(PyExc_ValueError, message.ptr());
         throw py::error_already_set();
     }
+    // Points that measure well without an error can still be too far apart for a step of this size.
+    if (core::PointsProblem(points[0], points[1], points[2], 0).empty() &&
+        !core::PointsProblem(points[0], points[1], points[2], pixelError).empty())
+        Refuse(PyExc_ValueError, "pixel_error", py::float_(pixelError),
+               "is too large for these points: sigmaPsi and sigmaRho would not be finite",
+               "a number of pixels small beside the points' coordinates");
     core::PointsMeasurement m;
     try {
         m = core::MeasureFromPoints(points[0], points[1], points[2], pixelError);
@@ -548,15 +556,17 @@ PYBIND11_MODULE(pelorantis, module) {
     module.def("match", &Match, py::arg("phase"), py::arg("psi") = py::none(), py::arg("rho") = py::none(),
                py::arg("tilts") = std::vector<std::pair<double, double>>{}, py::arg("sigma") = 0.5,
                py::arg("sigma_ratio") = 0.02, py::arg("holder") = std::pair<double, double>{35, 30},
-               py::arg("eta") = py::none(), py::arg("max_p") = py::none(),
+               py::arg("eta") = py::none(), py::arg("max_p") = py::none(), py::arg("g") = py::none(),
                "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
-               "      eta=None, max_p=None)\n--\n\n"
+               "      eta=None, max_p=None, g=None)\n--\n\n"
                "Ranks every (Q, P) of the phase ('T2'..'T16') against a reflection V measured on the\n"
                "two-fold (G) pattern, as a dict.\n\n"
                "psi: V's angle to the in-plane row, degrees 0..90. rho: V's length over the layer-line\n"
                "spacing, a ratio > 0 (measure_points gives both from an image). tilts: up to five holder\n"
                "readings (tx, ty) in degrees of zone axes reached with V kept excited, in the order reached\n"
-               "(the first may be G). sigma: the uncertainty of psi and of the tilts, degrees. sigma_ratio:\n"
+               "(the first may be G, unless g is given). g: the holder's reading (tx, ty) at the G pattern;\n"
+               "the tilts are then zone axes reached from it and the plan starts from it. sigma: the\n"
+               "uncertainty of psi and of the tilts, degrees. sigma_ratio:\n"
                "that of rho, a share of it. holder: the holder's limits (x, y), degrees. eta: the angle in\n"
                "degrees of the ten-fold row on the screen from the holder's x axis (a plan from G alone).\n"
                "max_p: the largest P tried, an int 1..255 (default 4 times the phase number).\n\n"

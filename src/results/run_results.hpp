@@ -184,6 +184,14 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         b.Append(tilts, std::move(reading));
     }
     b.Add(measured, "tilts", std::move(tilts));
+    if (input.g) {
+        typename Builder::Value g = b.Object();
+        b.Add(g, "tx", input.g->tx);
+        b.Add(g, "ty", input.g->ty);
+        b.Add(measured, "g", std::move(g));
+    } else {
+        b.Add(measured, "g", b.Null());
+    }
     b.Add(measured, "sigmaAngle", input.sigmaAngle);
     b.Add(measured, "sigmaRatio", input.sigmaRatio);
     typename Builder::Value holder = b.Object();
@@ -201,6 +209,15 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         for (const int tie : h.ties) b.Append(ties, tie + 1);
         typename Builder::Value elsewhere = b.Array();
         for (const std::string& set : h.sameAlphaElsewhere) b.Append(elsewhere, set);
+        typename Builder::Value assignments = b.Array();
+        for (const core::TiltAssignment& fit : h.assignments) {
+            typename Builder::Value fitRows = b.Array();
+            for (const int row : fit.rows) b.Append(fitRows, row);
+            typename Builder::Value assignment = b.Object();
+            b.Add(assignment, "rows", std::move(fitRows));
+            b.Add(assignment, "chi2", fit.chi2);
+            b.Append(assignments, std::move(assignment));
+        }
         typename Builder::Value entry = b.Object();
         b.Add(entry, "q", core::QLabelTable[h.q]);
         b.Add(entry, "qNumber", h.q);
@@ -210,6 +227,7 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         b.Add(entry, "chi2", h.chi2);
         b.Add(entry, "weight", h.weight);
         b.Add(entry, "tiltRows", std::move(rows));
+        b.Add(entry, "assignments", std::move(assignments));
         b.Add(entry, "ties", std::move(ties));
         b.Add(entry, "sameAlphaElsewhere", std::move(elsewhere));
         b.Append(ranking, std::move(entry));
@@ -258,6 +276,18 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         b.Add(plan, "p", result.ranking[result.planned].p);
     }
     b.Add(plan, "holderPlanned", result.holderPlanned);
+    // The rows of every other matching of the readings that fits as well (chi-square within 1).
+    b.Add(plan, "ambiguous", result.ambiguous);
+    typename Builder::Value alternatives = b.Array();
+    if (result.planned < result.ranking.size()) {
+        const std::vector<core::TiltAssignment>& fits = result.ranking[result.planned].assignments;
+        for (std::size_t i = 1; i < fits.size(); ++i) {
+            typename Builder::Value fitRows = b.Array();
+            for (const int row : fits[i].rows) b.Append(fitRows, row);
+            b.Append(alternatives, std::move(fitRows));
+        }
+    }
+    b.Add(plan, "alternativeRows", std::move(alternatives));
     b.Add(plan, "rows", std::move(planRows));
 
     typename Builder::Value tree = b.Object();
