@@ -157,7 +157,8 @@ double TiltFromG(double theta, int row) {
 double AngleBetweenReadings(const TiltReading& a, const TiltReading& b) {
     const double c = std::cos(a.tx * Degree) * std::cos(b.tx * Degree) * std::cos((a.ty - b.ty) * Degree) +
                      std::sin(a.tx * Degree) * std::sin(b.tx * Degree);
-    return std::acos(std::clamp(c, -1.0, 1.0)) / Degree;
+    // A zone axis is a line: the reading of its opposite direction is the same axis.
+    return std::acos(std::min(std::fabs(c), 1.0)) / Degree;
 }
 
 namespace {
@@ -413,7 +414,9 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
     double startTilt = 0;  // the predicted tilt from G of `start`
     const auto through = [&](const TiltReading& from, const TiltReading& to) {
         start = Beam(from);
-        const Vec3 normal = Cross(start, Beam(to));
+        // The reading may be of the axis's opposite direction: the trace turns the short way.
+        const Vec3 end = Dot(start, Beam(to)) < 0 ? -1.0 * Beam(to) : Beam(to);
+        const Vec3 normal = Cross(start, end);
         if (Dot(normal, normal) > 1e-12) axis = Unit(normal);
     };
     const std::optional<TiltReading> g =

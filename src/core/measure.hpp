@@ -105,8 +105,8 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
 // Tilt from G, degrees, to the zone axis at `theta` degrees from the ten-fold axis in the mirror
 // plane of trace row `row` (azimuth 18 row degrees).
 double TiltFromG(double theta, int row);
-// The angle in degrees between the beams of two holder readings; the same when every reading
-// flips the sign of tx or of ty.
+// The angle in degrees, 0..90, between the zone axes of two holder readings (an axis and its
+// opposite direction are one); the same when every reading flips the sign of tx or of ty.
 double AngleBetweenReadings(const TiltReading& a, const TiltReading& b);
 // The trace angle of row k (1..5) for alpha (degrees), from the great circle alone: what the
 // ranking predicts with (within 1e-4 degrees of a run's trace table).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -100,7 +102,8 @@ TEST(Measure, TheAngleBetweenReadingsIgnoresTheHoldersSignConvention) {
         const TiltReading a{angle(random), angle(random)};
         const TiltReading b{angle(random), angle(random)};
         const Beam ba = BeamOf(a), bb = BeamOf(b);
-        const double expected = std::acos(ba.x * bb.x + ba.y * bb.y + ba.z * bb.z) / Degree;
+        // As axes: a beam and its opposite are one zone axis.
+        const double expected = std::acos(std::fabs(ba.x * bb.x + ba.y * bb.y + ba.z * bb.z)) / Degree;
         EXPECT_NEAR(core::AngleBetweenReadings(a, b), expected, 1e-6);
         EXPECT_NEAR(core::AngleBetweenReadings({-a.tx, a.ty}, {-b.tx, b.ty}), expected, 1e-6);
         EXPECT_NEAR(core::AngleBetweenReadings({a.tx, -a.ty}, {b.tx, -b.ty}), expected, 1e-6);
@@ -142,12 +145,21 @@ TEST(Measure, RefusesWhatItCannotRank) {
         {"phase 9", with([](MeasureInput& m) { m.phase = 9; })},
         {"P up to 256", with([](MeasureInput& m) { m.maxP = 256; })},
         {"holder limit not a number", with([nan](MeasureInput& m) { m.holderLimits.tx = nan; })},
+        {"G beyond 90", with([](MeasureInput& m) { m.g = TiltReading{0, 95}; })},
+        {"G alone", with([](MeasureInput& m) {
+             m.psi.reset(), m.g = TiltReading{1, 2};
+         })},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(core::MeasureInputProblem(c.input).empty()) << c.name;
         EXPECT_THROW(core::RankMeasurement(c.input), std::invalid_argument) << c.name;
     }
     EXPECT_EQ(core::MeasureInputProblem(with([](MeasureInput&) {})), "");
+    EXPECT_EQ(core::MeasureInputProblem(with([](MeasureInput& m) {
+                  m.psi.reset(), m.g = TiltReading{1, 2}, m.tilts = {{10, 2}};
+              })),
+              "")
+        << "G and one reading measure a tilt";
 }
 
 // A measurement of (q, p) of the phase as a user makes it: psi and rho within the uncertainties,
@@ -236,6 +248,14 @@ TEST(Measure, TheTruthRanksFirstOnAFixedSample) {
     }
 }
 
+// The angle in degrees between two beams taken as axes: a direction and its opposite are one.
+double AxisAngle(const Beam& a, const Beam& b) {
+    const Beam cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return std::atan2(std::sqrt(cross.x * cross.x + cross.y * cross.y + cross.z * cross.z),
+                      std::fabs(a.x * b.x + a.y * b.y + a.z * b.z)) /
+           Degree;
+}
+
 TEST(Measure, ThePlanPutsTheHolderWhereTheZoneAxesAre) {
     std::mt19937 random(5);
     for (int i = 0; i < 50; ++i) {
@@ -253,11 +273,10 @@ TEST(Measure, ThePlanPutsTheHolderWhereTheZoneAxesAre) {
         ASSERT_TRUE(result.holderPlanned);
         ASSERT_EQ(result.plan.size(), 5u);
         for (const core::PlanRow& row : result.plan) {
-            const TiltReading expected = ReadingOf(Turned(d.g, d.axis, row.tiltFromG));
+            const Beam expected = Turned(d.g, d.axis, row.tiltFromG);
             ASSERT_TRUE(row.holder.has_value());
-            EXPECT_NEAR(row.holder->tx, expected.tx, 1e-6) << row.row;
-            EXPECT_NEAR(row.holder->ty, expected.ty, 1e-6) << row.row;
-            EXPECT_EQ(row.reachable, std::fabs(expected.tx) <= 35 && std::fabs(expected.ty) <= 30);
+            EXPECT_LE(AxisAngle(BeamOf(*row.holder), expected), 1e-6) << row.row;
+            EXPECT_EQ(row.reachable, std::fabs(row.holder->tx) <= 35 && std::fabs(row.holder->ty) <= 30);
             if (row.row == d.rows[1]) {
                 EXPECT_EQ(row.matchedReading, 1);
                 EXPECT_NEAR(row.residual, 0, 1e-6);
@@ -265,6 +284,321 @@ TEST(Measure, ThePlanPutsTheHolderWhereTheZoneAxesAre) {
             for (const core::PlanZoneAxis& axis : row.zoneAxes)
                 EXPECT_NEAR(axis.tiltFromG, core::TiltFromG(axis.theta, row.row), 1e-12);
         }
+    }
+}
+
+// The holder built from its rotations, not from the plan's formulas: the outer axis x is fixed in
+// the column, the inner axis y turns with it, and the specimen at reading (tx, ty) is turned by
+// Rx(tx) Ry(ty) into the column, whose beam is z.
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+Matrix Times(const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+Beam Times(const Matrix& m, const Beam& v) {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+Matrix Transposed(const Matrix& m) {
+    Matrix t{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    return t;
+}
+// Specimen to column at the reading.
+Matrix Holder(const TiltReading& r) {
+    const double cx = std::cos(r.tx * Degree), sx = std::sin(r.tx * Degree);
+    const double cy = std::cos(r.ty * Degree), sy = std::sin(r.ty * Degree);
+    const Matrix rx{{{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}}};
+    const Matrix ry{{{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}}};
+    return Times(rx, ry);
+}
+// The beam at a reading, in the specimen's frame.
+Beam BeamByRotation(const TiltReading& r) {
+    return Times(Transposed(Holder(r)), Beam{0, 0, 1});
+}
+
+// A crystal on the holder: its G pattern recorded at reading `g` with the ten-fold row at `eta` on
+// the screen (from the column's x towards its y), and V at `psi` from the in-plane row. The zone
+// axes of trace row k, perpendicular to V in the mirror planes at azimuth +18k and -18k, in the
+// specimen's frame.
+struct Crystal {
+    TiltReading g;
+    double eta = 0, psi = 0;
+    std::array<Beam, 3> frame;  // G, in-plane row, ten-fold axis, in the specimen's frame
+
+    Beam Specimen(double x, double y, double z) const {
+        return {x * frame[0].x + y * frame[1].x + z * frame[2].x, x * frame[0].y + y * frame[1].y + z * frame[2].y,
+                x * frame[0].z + y * frame[1].z + z * frame[2].z};
+    }
+    // side +1 or -1: the mirror plane at azimuth side * 18k.
+    Beam ZoneAxis(int k, int side) const {
+        const double phi = side * 18.0 * k * Degree;
+        // In the plane of azimuth phi and perpendicular to V = (0, cos psi, sin psi).
+        const double theta = std::atan2(std::sin(psi * Degree), -side * std::sin(std::fabs(phi)) * std::cos(psi * Degree));
+        return Specimen(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+    }
+};
+
+Crystal MakeCrystal(TiltReading g, double eta, double psi) {
+    Crystal c{g, eta, psi, {}};
+    const Matrix back = Transposed(Holder(g));
+    const Beam x = Times(back, Beam{0, 0, 1});
+    const Beam z = Times(back, Beam{std::cos(eta * Degree), std::sin(eta * Degree), 0});
+    const Beam y{z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x};
+    c.frame = {x, y, z};
+    return c;
+}
+
+// The reading that puts the beam along `axis`, found by the holder's rotations: ty turns the axis
+// into the specimen's y-z plane seen from the inner axis, tx then onto the beam.
+TiltReading ReadingByRotation(Beam axis) {
+    if (axis.z < 0) axis = {-axis.x, -axis.y, -axis.z};
+    const TiltReading r{std::asin(std::clamp(axis.y, -1.0, 1.0)) / Degree, std::atan2(-axis.x, axis.z) / Degree};
+    const Beam on = Times(Holder(r), axis);
+    EXPECT_NEAR(on.z, 1.0, 1e-12) << "the reading puts the axis on the beam";
+    return r;
+}
+
+TEST(Measure, ThePlanFromANamedGAgreesWithTheHoldersRotations) {
+    // Independent of the plan: the crystal placed on the holder, every zone axis of the trace
+    // turned onto the beam by the holder's two rotations. From G and eta, and from G and one
+    // reading; G within 30 degrees, every phase.
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<double> within30(-30, 30), turn(0, 360);
+    double worstEta = 0, worstReading = 0;
+    int rowsChecked = 0;
+    for (int i = 0; i < 400; ++i) {
+        const int phase = 1 + i % 8;
+        const int q = std::uniform_int_distribution<int>(1, 4)(random);
+        const int p = std::uniform_int_distribution<int>(1, 4 * phase)(random);
+        const double alpha = core::VectorAlpha(q, p, core::DefaultAxialRatio[phase]) / Degree;
+        const Crystal crystal = MakeCrystal({within30(random), within30(random)}, turn(random), alpha);
+        const auto table = TraceTableOf(phase, q, p);
+        for (const bool fromReading : {false, true}) {
+            MeasureInput input;
+            input.phase = phase;
+            input.psi = alpha;
+            input.g = crystal.g;
+            const int side = 1 - 2 * std::uniform_int_distribution<int>(0, 1)(random);
+            const int stop = std::uniform_int_distribution<int>(1, 5)(random);
+            if (fromReading) {
+                input.tilts = {ReadingByRotation(crystal.ZoneAxis(stop, side))};
+            } else {
+                input.eta = crystal.eta;
+            }
+            core::MeasureResult ranked = core::RankMeasurement(input);
+            std::size_t truth = 0;
+            while (ranked.ranking[truth].q != q || ranked.ranking[truth].p != p) ++truth;
+            if (fromReading) {
+                // Rows whose tilts from G lie close (a small alpha puts them all near 90 degrees)
+                // are alternatives; the plan from G through the reading is the same for each.
+                const auto& fits = ranked.ranking[truth].assignments;
+                EXPECT_TRUE(std::any_of(fits.begin(), fits.end(),
+                                        [&](const core::TiltAssignment& f) { return f.rows == std::vector<int>{stop}; }))
+                    << "row " << stop;
+            }
+            const core::MeasureResult plan = core::PlanFor(input, ranked, truth);
+            ASSERT_TRUE(plan.holderPlanned);
+            ASSERT_EQ(plan.plan.size(), table.size());
+            // The plan turns one way from G: every row on the same side.
+            double worst[2] = {0, 0};
+            for (const core::PlanRow& row : plan.plan) {
+                ASSERT_TRUE(row.holder);
+                for (const int s : {0, 1})
+                    worst[s] = std::max(worst[s], AxisAngle(BeamByRotation(*row.holder), crystal.ZoneAxis(row.row, 1 - 2 * s)));
+                // Every planned reading can be given back.
+                MeasureInput back;
+                back.phase = phase;
+                back.psi = 30;
+                back.tilts = {*row.holder, *row.holder};
+                EXPECT_EQ(core::MeasureInputProblem(back), "") << row.holder->tx << ", " << row.holder->ty;
+                ++rowsChecked;
+            }
+            // One side or the other (row 5 lies on both); from a reading, the row read is where it was read.
+            double error = std::min(worst[0], worst[1]);
+            if (fromReading)
+                error = std::max(error, AxisAngle(BeamByRotation(*plan.plan[static_cast<std::size_t>(stop - 1)].holder),
+                                                  BeamByRotation(input.tilts[0])));
+            (fromReading ? worstReading : worstEta) = std::max(fromReading ? worstReading : worstEta, error);
+        }
+    }
+    EXPECT_GT(rowsChecked, 3000);
+    EXPECT_LE(worstEta, 0.01) << "degrees, the plan from G and eta";
+    EXPECT_LE(worstReading, 0.01) << "degrees, the plan from G and one reading";
+}
+
+TEST(Measure, TheWorkedCasesOfTheHolderFrame) {
+    // The plan from G and eta with both holder tilts non-zero: turning the holder to row 1 brings
+    // its zone axis onto the beam at (-6.48, 14.05).
+    MeasureInput input;
+    input.phase = 2;  // T4
+    input.psi = 55.57;
+    input.rho = 9.70;
+    input.tilts = {{15, 15}};
+    input.eta = 37;
+    const core::MeasureResult result = core::RankMeasurement(input);
+    ASSERT_TRUE(result.holderPlanned);
+    EXPECT_NEAR(result.plan[0].holder->tx, -6.48, 0.005);
+    EXPECT_NEAR(result.plan[0].holder->ty, 14.05, 0.005);
+
+    // The worked case of the documents: row 5 is given as the reading of the opposite direction,
+    // one the holder can be given back.
+    input = {};
+    input.phase = 2;
+    input.psi = 55.4;
+    input.rho = 9.75;
+    input.tilts = {{2.1, -4.0}, {22.6, -10.5}};
+    const core::MeasureResult worked = core::RankMeasurement(input);
+    ASSERT_EQ(worked.plan.size(), 5u);
+    EXPECT_NEAR(worked.plan[4].holder->tx, -73.26, 0.01);
+    EXPECT_NEAR(worked.plan[4].holder->ty, 78.99, 0.01);
+}
+
+TEST(Measure, NamingGTellsWhichRowsTheReadingsBelongTo) {
+    // Readings at G and at row 1 (the second 0.25 degrees from exact) fit rows (1, 2) and (2, 3)
+    // about as well as (G, 1): without G the plan says so; with G named it is told.
+    MeasureInput input;
+    input.phase = 7;  // T14
+    input.psi = 74.8;
+    input.rho = 27.97;
+    input.tilts = {{0, 0}, {-17.7, -4.95}};
+    const core::MeasureResult unnamed = core::RankMeasurement(input);
+    const core::Hypothesis& first = unnamed.ranking.front();
+    ASSERT_EQ(first.q, 3);
+    ASSERT_EQ(first.p, 27);
+    EXPECT_TRUE(unnamed.ambiguous);
+    ASSERT_GE(first.assignments.size(), 2u);
+    EXPECT_EQ(first.assignments.front().rows, first.tiltRows);
+    bool gAndRow1 = false;
+    for (const core::TiltAssignment& fit : first.assignments) {
+        EXPECT_LT(fit.chi2 - first.chi2, 1);
+        gAndRow1 |= fit.rows == std::vector<int>{0, 1};
+    }
+    EXPECT_TRUE(gAndRow1);
+
+    input.g = TiltReading{0, 0};
+    input.tilts = {{-17.7, -4.95}};
+    const core::MeasureResult named = core::RankMeasurement(input);
+    ASSERT_EQ(named.ranking.front().q, 3);
+    ASSERT_EQ(named.ranking.front().p, 27);
+    EXPECT_FALSE(named.ambiguous);
+    EXPECT_EQ(named.ranking.front().tiltRows, std::vector<int>{1});
+    // Rows 1..5 where the rotation from G through the reading puts them.
+    const Beam g = BeamOf({0, 0}), reading = BeamOf({-17.7, -4.95});
+    Beam normal{g.y * reading.z - g.z * reading.y, g.z * reading.x - g.x * reading.z,
+                g.x * reading.y - g.y * reading.x};
+    const double n = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+    normal = {normal.x / n, normal.y / n, normal.z / n};
+    ASSERT_EQ(named.plan.size(), 5u);
+    for (const core::PlanRow& row : named.plan) {
+        ASSERT_TRUE(row.holder);
+        EXPECT_LE(AxisAngle(BeamOf(*row.holder), Turned(g, normal, row.tiltFromG)), 1e-9) << row.row;
+    }
+    EXPECT_EQ(named.plan[0].matchedReading, 0);
+    EXPECT_NEAR(named.plan[0].residual, core::AngleBetweenReadings({0, 0}, {-17.7, -4.95}) - named.plan[0].tiltFromG,
+                1e-12);
+}
+
+TEST(Measure, TheRowsMatchedAreRowsOfTheTraceTable) {
+    // A P beyond what the window cycles ends the trace table early: no reading goes to a row it
+    // does not hold, and the plan lists every row matched.
+    MeasureInput input;
+    input.phase = 1;
+    input.psi = 89.8;
+    input.tilts = {{0, 0}, {0.1, 0}};
+    input.maxP = 255;
+    const core::MeasureResult result = core::RankMeasurement(input);
+    for (const core::Hypothesis& h : result.ranking) {
+        const auto table = TraceTableOf(1, h.q, h.p);
+        for (const core::TiltAssignment& fit : h.assignments)
+            for (const int row : fit.rows) EXPECT_LE(row, static_cast<int>(table.size())) << h.q << " " << h.p;
+    }
+    for (const int row : result.ranking.front().tiltRows)
+        if (row > 0) {
+            EXPECT_LE(row, static_cast<int>(result.plan.size()));
+        }
+    // Five readings from a named G need five rows: sets with fewer are not ranked.
+    input.g = TiltReading{0, 0};
+    input.tilts = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    for (const core::Hypothesis& h : core::RankMeasurement(input).ranking)
+        EXPECT_EQ(TraceTableOf(1, h.q, h.p).size(), 5u) << h.q << " " << h.p;
+}
+
+TEST(Measure, SetsAreTiedWithinAChiSquareOfOneOrWithinOneUncertainty) {
+    // Two sets of T2 with psi alone: (1, 1) and (1, 2), far more than one uncertainty apart.
+    const double a = core::VectorAlpha(2, 1, core::DefaultAxialRatio[1]) / Degree;
+    const double b = core::VectorAlpha(2, 2, core::DefaultAxialRatio[1]) / Degree;
+    const double d = b - a;
+    const auto tied = [](const MeasureInput& input, int qa, int pa, int qb, int pb) {
+        const core::MeasureResult result = core::RankMeasurement(input);
+        std::size_t ia = 0, ib = 0;
+        for (std::size_t i = 0; i < result.ranking.size(); ++i) {
+            if (result.ranking[i].q == qa && result.ranking[i].p == pa) ia = i;
+            if (result.ranking[i].q == qb && result.ranking[i].p == pb) ib = i;
+        }
+        const std::vector<int>& ties = result.ranking[ia].ties;
+        const bool found = std::find(ties.begin(), ties.end(), static_cast<int>(ib)) != ties.end();
+        const std::vector<int>& back = result.ranking[ib].ties;
+        EXPECT_EQ(found, std::find(back.begin(), back.end(), static_cast<int>(ia)) != back.end())
+            << "a tie goes both ways";
+        return found;
+    };
+    struct Case {
+        double deltaChi2;  // chi-square of (1, 1) less that of (1, 2), with sigma 1
+        bool tied;
+    };
+    for (const Case c : {Case{0.99, true}, Case{1.01, false}}) {
+        // With x = psi - a: x^2 - (x - d)^2 = 2 x d - d^2.
+        MeasureInput input;
+        input.phase = 1;
+        input.sigmaAngle = 1;
+        input.psi = a + (c.deltaChi2 + d * d) / (2 * d);
+        ASSERT_GT(d, 2.0);
+        EXPECT_EQ(tied(input, 2, 1, 2, 2), c.tied) << "chi-square apart by " << c.deltaChi2;
+    }
+    struct Spread {
+        double sigmas;  // the predictions apart, in uncertainties
+        bool tied;
+    };
+    for (const Spread c : {Spread{0.99, true}, Spread{1.01, false}}) {
+        MeasureInput input;
+        input.phase = 1;
+        input.sigmaAngle = d / c.sigmas;
+        input.psi = std::max(0.0, a - 10 * input.sigmaAngle);  // far from both: chi-square far apart
+        ASSERT_GT(std::fabs((input.psi.value() - b) * (input.psi.value() - b) -
+                            (input.psi.value() - a) * (input.psi.value() - a)) /
+                      (input.sigmaAngle * input.sigmaAngle),
+                  1.0);
+        EXPECT_EQ(tied(input, 2, 1, 2, 2), c.tied) << "predictions " << c.sigmas << " sigma apart";
+    }
+}
+
+TEST(Measure, WeightsNeverVanishAndUncertaintiesTooSmallForChiSquareAreRefused) {
+    MeasureInput input;
+    input.phase = 4;
+    input.psi = 42.0;
+    input.rho = 9.0;
+    input.sigmaAngle = 1e-100;  // every chi-square huge but finite
+    const core::MeasureResult result = core::RankMeasurement(input);
+    double total = 0;
+    for (const core::Hypothesis& h : result.ranking) {
+        EXPECT_TRUE(std::isfinite(h.chi2));
+        EXPECT_TRUE(std::isfinite(h.weight));
+        total += h.weight;
+    }
+    EXPECT_NEAR(total, 1.0, 1e-12);
+    EXPECT_EQ(result.ranking.front().weight, 1.0);
+    for (const auto& [angle, ratio] : {std::pair{1e-300, 0.02}, std::pair{0.5, 1e-300}}) {
+        input.sigmaAngle = angle;
+        input.sigmaRatio = ratio;
+        EXPECT_EQ(core::MeasureInputProblem(input),
+                  "the uncertainties are too small for chi-square to be a finite number");
+        EXPECT_THROW(core::RankMeasurement(input), std::invalid_argument);
     }
 }
 
