@@ -95,8 +95,8 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
             return 0;
         } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
                    arg == "--name" || arg == "--vector" || arg == "--measure" || arg == "--tilt" ||
-                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--g" || arg == "--max-p" ||
-                   arg == "--sweep" || arg == "--q" || arg == "--p") {
+                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--g" ||
+                   arg == "--max-p" || arg == "--sweep" || arg == "--q" || arg == "--p") {
             const std::optional<std::string> given = value(i);
             const bool fileName = arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--name";
             if (!given) return UsageError(arg + (fileName ? " needs a file name" : " needs a value"));

@@ -41,7 +41,10 @@ struct TraceAngles {
     float operator[](int row) const { return rows.at(static_cast<std::size_t>(row - 1)); }
 };
 
-void ComputeTraceTable(float alpha, TraceAngles& traceAngle, std::vector<TraceRow>& rows) {
+// Inlined into each caller: the run's own copy must compile as it always has, or spots on a
+// rounding edge of the page move (438.101 to 438.100).
+[[gnu::always_inline]] inline void ComputeTraceTable(float alpha, TraceAngles& traceAngle,
+                                                     std::vector<TraceRow>& rows) {
     const float t = Single(std::atan(std::sin(C18) / Tangent(alpha)));
     float u = Single(HalfPi - t);
     float w = Single(HalfPi - std::atan(std::sin(static_cast<double>(t)) / Tangent(0.31415927f)));

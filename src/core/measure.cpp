@@ -125,7 +125,9 @@ std::vector<TiltAssignment> AssignRows(const Prediction& h, const MeasuredTilts&
     if (!measured.fromG && m == 1) return {TiltAssignment{{0}, 0}};  // one reading alone measures nothing
     std::vector<TiltAssignment> all;
     std::vector<int> pick(static_cast<std::size_t>(m));
-    const auto tilt = [&](int i) { return h.tilt[static_cast<std::size_t>(pick[static_cast<std::size_t>(i)])]; };
+    const auto tilt = [&](int i) {
+        return h.tilt[static_cast<std::size_t>(pick[static_cast<std::size_t>(i)])];
+    };
     const auto walk = [&](auto&& self, int j, int from) -> void {
         if (j == m) {
             double chi2 = 0;
@@ -239,7 +241,8 @@ PointsMeasurement MeasureFromPoints(PixelPoint origin, PixelPoint rowSpot, Pixel
     if (const std::string problem = ProblemBeforeMeasuring(c, pixelError); !problem.empty())
         throw std::invalid_argument(problem);
     const PointsMeasurement m = Measured(c, pixelError);
-    if (const std::string problem = ProblemOfMeasured(m); !problem.empty()) throw std::invalid_argument(problem);
+    if (const std::string problem = ProblemOfMeasured(m); !problem.empty())
+        throw std::invalid_argument(problem);
     return m;
 }
 
@@ -419,8 +422,9 @@ MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, st
         const Vec3 normal = Cross(start, end);
         if (Dot(normal, normal) > 1e-12) axis = Unit(normal);
     };
-    const std::optional<TiltReading> g =
-        input.g ? input.g : input.tilts.size() == 1 ? std::optional(input.tilts.front()) : std::nullopt;
+    const std::optional<TiltReading> g = input.g                   ? input.g
+                                         : input.tilts.size() == 1 ? std::optional(input.tilts.front())
+                                                                   : std::nullopt;
     if (input.g && !input.tilts.empty()) {
         through(*input.g, input.tilts.front());
     } else if (!input.g && input.tilts.size() >= 2) {

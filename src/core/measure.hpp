@@ -35,8 +35,8 @@ struct MeasureInput {
     // The holder's reading at the G pattern, when known: the readings are then zone axes reached
     // from it (rows 1..5), each tilt from G is measured, and the plan starts from it.
     std::optional<TiltReading> g;
-    double sigmaAngle = 0.5;         // degrees, for psi and for the tilt angles
-    double sigmaRatio = 0.02;        // of rho
+    double sigmaAngle = 0.5;   // degrees, for psi and for the tilt angles
+    double sigmaRatio = 0.02;  // of rho
     TiltReading holderLimits{35, 30};
     std::optional<double> eta;  // degrees: the ten-fold row on the screen from the holder's x axis
     int maxP = 0;               // 0: 4 times the phase number, the range the window cycles

@@ -145,7 +145,9 @@ TEST(Measure, RefusesWhatItCannotRank) {
         {"phase 9", with([](MeasureInput& m) { m.phase = 9; })},
         {"P up to 256", with([](MeasureInput& m) { m.maxP = 256; })},
         {"holder limit not a number", with([nan](MeasureInput& m) { m.holderLimits.tx = nan; })},
-        {"G beyond 90", with([](MeasureInput& m) { m.g = TiltReading{0, 95}; })},
+        {"G beyond 90", with([](MeasureInput& m) {
+             m.g = TiltReading{0, 95};
+         })},
         {"G alone", with([](MeasureInput& m) {
              m.psi.reset(), m.g = TiltReading{1, 2};
          })},
@@ -332,14 +334,16 @@ struct Crystal {
     std::array<Beam, 3> frame;  // G, in-plane row, ten-fold axis, in the specimen's frame
 
     Beam Specimen(double x, double y, double z) const {
-        return {x * frame[0].x + y * frame[1].x + z * frame[2].x, x * frame[0].y + y * frame[1].y + z * frame[2].y,
+        return {x * frame[0].x + y * frame[1].x + z * frame[2].x,
+                x * frame[0].y + y * frame[1].y + z * frame[2].y,
                 x * frame[0].z + y * frame[1].z + z * frame[2].z};
     }
     // side +1 or -1: the mirror plane at azimuth side * 18k.
     Beam ZoneAxis(int k, int side) const {
         const double phi = side * 18.0 * k * Degree;
         // In the plane of azimuth phi and perpendicular to V = (0, cos psi, sin psi).
-        const double theta = std::atan2(std::sin(psi * Degree), -side * std::sin(std::fabs(phi)) * std::cos(psi * Degree));
+        const double theta =
+            std::atan2(std::sin(psi * Degree), -side * std::sin(std::fabs(phi)) * std::cos(psi * Degree));
         return Specimen(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
     }
 };
@@ -358,7 +362,8 @@ Crystal MakeCrystal(TiltReading g, double eta, double psi) {
 // into the specimen's y-z plane seen from the inner axis, tx then onto the beam.
 TiltReading ReadingByRotation(Beam axis) {
     if (axis.z < 0) axis = {-axis.x, -axis.y, -axis.z};
-    const TiltReading r{std::asin(std::clamp(axis.y, -1.0, 1.0)) / Degree, std::atan2(-axis.x, axis.z) / Degree};
+    const TiltReading r{std::asin(std::clamp(axis.y, -1.0, 1.0)) / Degree,
+                        std::atan2(-axis.x, axis.z) / Degree};
     const Beam on = Times(Holder(r), axis);
     EXPECT_NEAR(on.z, 1.0, 1e-12) << "the reading puts the axis on the beam";
     return r;
@@ -398,8 +403,9 @@ TEST(Measure, ThePlanFromANamedGAgreesWithTheHoldersRotations) {
                 // Rows whose tilts from G lie close (a small alpha puts them all near 90 degrees)
                 // are alternatives; the plan from G through the reading is the same for each.
                 const auto& fits = ranked.ranking[truth].assignments;
-                EXPECT_TRUE(std::any_of(fits.begin(), fits.end(),
-                                        [&](const core::TiltAssignment& f) { return f.rows == std::vector<int>{stop}; }))
+                EXPECT_TRUE(std::any_of(
+                    fits.begin(), fits.end(),
+                    [&](const core::TiltAssignment& f) { return f.rows == std::vector<int>{stop}; }))
                     << "row " << stop;
             }
             const core::MeasureResult plan = core::PlanFor(input, ranked, truth);
@@ -410,7 +416,8 @@ TEST(Measure, ThePlanFromANamedGAgreesWithTheHoldersRotations) {
             for (const core::PlanRow& row : plan.plan) {
                 ASSERT_TRUE(row.holder);
                 for (const int s : {0, 1})
-                    worst[s] = std::max(worst[s], AxisAngle(BeamByRotation(*row.holder), crystal.ZoneAxis(row.row, 1 - 2 * s)));
+                    worst[s] = std::max(worst[s], AxisAngle(BeamByRotation(*row.holder),
+                                                            crystal.ZoneAxis(row.row, 1 - 2 * s)));
                 // Every planned reading can be given back.
                 MeasureInput back;
                 back.phase = phase;
@@ -422,8 +429,9 @@ TEST(Measure, ThePlanFromANamedGAgreesWithTheHoldersRotations) {
             // One side or the other (row 5 lies on both); from a reading, the row read is where it was read.
             double error = std::min(worst[0], worst[1]);
             if (fromReading)
-                error = std::max(error, AxisAngle(BeamByRotation(*plan.plan[static_cast<std::size_t>(stop - 1)].holder),
-                                                  BeamByRotation(input.tilts[0])));
+                error = std::max(
+                    error, AxisAngle(BeamByRotation(*plan.plan[static_cast<std::size_t>(stop - 1)].holder),
+                                     BeamByRotation(input.tilts[0])));
             (fromReading ? worstReading : worstEta) = std::max(fromReading ? worstReading : worstEta, error);
         }
     }
@@ -500,8 +508,8 @@ TEST(Measure, NamingGTellsWhichRowsTheReadingsBelongTo) {
         EXPECT_LE(AxisAngle(BeamOf(*row.holder), Turned(g, normal, row.tiltFromG)), 1e-9) << row.row;
     }
     EXPECT_EQ(named.plan[0].matchedReading, 0);
-    EXPECT_NEAR(named.plan[0].residual, core::AngleBetweenReadings({0, 0}, {-17.7, -4.95}) - named.plan[0].tiltFromG,
-                1e-12);
+    EXPECT_NEAR(named.plan[0].residual,
+                core::AngleBetweenReadings({0, 0}, {-17.7, -4.95}) - named.plan[0].tiltFromG, 1e-12);
 }
 
 TEST(Measure, TheRowsMatchedAreRowsOfTheTraceTable) {
@@ -516,7 +524,8 @@ TEST(Measure, TheRowsMatchedAreRowsOfTheTraceTable) {
     for (const core::Hypothesis& h : result.ranking) {
         const auto table = TraceTableOf(1, h.q, h.p);
         for (const core::TiltAssignment& fit : h.assignments)
-            for (const int row : fit.rows) EXPECT_LE(row, static_cast<int>(table.size())) << h.q << " " << h.p;
+            for (const int row : fit.rows)
+                EXPECT_LE(row, static_cast<int>(table.size())) << h.q << " " << h.p;
     }
     for (const int row : result.ranking.front().tiltRows)
         if (row > 0) {
