@@ -27,17 +27,20 @@ constexpr int Escape = 27;
 
 // The panel over the drawing area, and its parts.
 constexpr int PanelLeft = 122, PanelTop = 28, PanelWidth = 506, PanelHeight = 438;
-constexpr int LabelX = 140, FieldX = 262, FieldWidth = 150, FieldTop = 62, FieldStep = 16;
-constexpr int FieldCount = 10;  // phase, psi, rho, five readings, two uncertainties
+// Twelve fields fit above the ranking only at 14 pixels a field; the boxes are 12 high.
+constexpr int LabelX = 140, FieldX = 262, FieldWidth = 150, FieldTop = 62, FieldStep = 14;
+constexpr int FieldCount = 12;  // phase, psi, rho, G, five readings, eta, two uncertainties
 constexpr int ButtonX = 440, ButtonWidth = 150;
 constexpr int ClearY = 62, CloseY = 84;
 constexpr int RankingTop = 258, RankingStep = 14, RankingRows = 10;
 constexpr int RowLeft = 134, RowRight = 616;
 
-// The plan's panel, where the readout shows its candidates.
-constexpr int PlanLeft = 120, PlanTop = 26, PlanRight = 350, PlanBottom = 130;
+// The plan's panel, where the readout shows its candidates; it is as tall as its lines need.
+// It is wider than the readout's for "rows could also be 0, 1 or 2, 3:" on one line.
+constexpr int PlanLeft = 120, PlanTop = 26, PlanRight = 390;
+constexpr std::size_t PlanLineLength = 32;  // characters, leaving a margin either side
 
-enum Field { Phase, Psi, Rho, Tilt1, Tilt5 = Tilt1 + 4, Sigma, SigmaRatio };
+enum Field { Phase, Psi, Rho, GReading, Tilt1, Tilt5 = Tilt1 + 4, Eta, Sigma, SigmaRatio };
 
 int FieldY(int field) {
     return FieldTop + FieldStep * field;
@@ -54,9 +57,20 @@ std::string Fixed(double value, int decimals) {
 
 std::string Label(int field) {
     if (field >= Tilt1 && field <= Tilt5) return "tilt " + std::to_string(field - Tilt1 + 1) + " (x, y)";
-    static const char* const Labels[] = {"phase", "psi (deg)", "rho",         "",         "", "",
-                                         "",      "",          "sigma (deg)", "sigma rho"};
+    static const char* const Labels[] = {"phase", "psi (deg)", "rho",       "G (x, y)",    "",         "", "",
+                                         "",      "",          "eta (deg)", "sigma (deg)", "sigma rho"};
     return Labels[field];
+}
+
+// A holder's angle as typed: to the hundredth, one decimal at least.
+std::string Angle(double value) {
+    std::string text = Fixed(value, 2);
+    if (text.back() == '0') text.pop_back();
+    return text == "-0.0" ? "0.0" : text;
+}
+
+std::string ReadingText(const core::TiltReading& reading) {
+    return Angle(reading.tx) + ", " + Angle(reading.ty);
 }
 
 std::string ValueText(const core::MeasureInput& m, int field) {
@@ -67,13 +81,17 @@ std::string ValueText(const core::MeasureInput& m, int field) {
             return m.psi ? Fixed(*m.psi, 2) : "-";
         case Rho:
             return m.rho ? Fixed(*m.rho, 3) : "-";
+        case GReading:
+            return m.g ? ReadingText(*m.g) : "-";
+        case Eta:
+            return m.eta ? Fixed(*m.eta, 2) : "-";
         case Sigma:
             return Fixed(m.sigmaAngle, 2);
         case SigmaRatio:
             return Fixed(m.sigmaRatio, 3);
         default: {
             const std::size_t k = static_cast<std::size_t>(field - Tilt1);
-            return k < m.tilts.size() ? Fixed(m.tilts[k].tx, 1) + ", " + Fixed(m.tilts[k].ty, 1) : "-";
+            return k < m.tilts.size() ? ReadingText(m.tilts[k]) : "-";
         }
     }
 }
@@ -94,14 +112,24 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// "x, y" as the holder shows it.
+std::optional<core::TiltReading> Reading(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto tx = Real(Trimmed(text.substr(0, comma)));
+    const auto ty = Real(Trimmed(text.substr(comma + 1)));
+    if (!tx || !ty) return std::nullopt;
+    return core::TiltReading{*tx, *ty};
+}
+
 // Asks for the field's value: "-" clears it, Enter alone keeps it; what does not read beeps.
 void AskField(core::MeasureInput& m, int field) {
     const std::string shown = ValueText(m, field);
     const std::string typed = Trimmed(ui::AskText(Label(field) + " : ", shown));
     if (typed == shown) return;
     const bool clear = typed == "-";
-    if (field == Psi || field == Rho) {
-        std::optional<double>& value = field == Psi ? m.psi : m.rho;
+    if (field == Psi || field == Rho || field == Eta) {
+        std::optional<double>& value = field == Psi ? m.psi : field == Rho ? m.rho : m.eta;
         if (clear) {
             value.reset();
         } else if (const auto read = Real(typed)) {
@@ -120,23 +148,23 @@ void AskField(core::MeasureInput& m, int field) {
         }
         return;
     }
-    const std::size_t k = static_cast<std::size_t>(field - Tilt1);
-    if (clear) {
-        if (k < m.tilts.size()) m.tilts.erase(m.tilts.begin() + static_cast<std::ptrdiff_t>(k));
-        return;
-    }
-    const std::size_t comma = typed.find(',');
-    const auto tx = comma == std::string::npos ? std::nullopt : Real(Trimmed(typed.substr(0, comma)));
-    const auto ty = comma == std::string::npos ? std::nullopt : Real(Trimmed(typed.substr(comma + 1)));
-    if (!tx || !ty) {
+    const std::optional<core::TiltReading> reading = clear ? std::nullopt : Reading(typed);
+    if (!clear && !reading) {
         ui::Beep();
         return;
     }
-    // A reading beyond the ones given goes after them: the readings stay in the order reached.
-    if (k < m.tilts.size()) {
-        m.tilts[k] = {*tx, *ty};
+    if (field == GReading) {
+        m.g = reading;
+        return;
+    }
+    const std::size_t k = static_cast<std::size_t>(field - Tilt1);
+    if (clear) {
+        if (k < m.tilts.size()) m.tilts.erase(m.tilts.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (k < m.tilts.size()) {
+        m.tilts[k] = *reading;
     } else {
-        m.tilts.push_back({*tx, *ty});
+        // A reading beyond the ones given goes after them: the readings stay in the order reached.
+        m.tilts.push_back(*reading);
     }
 }
 
@@ -162,6 +190,11 @@ void DrawPanel(const core::MeasureInput& m) {
     button(CloseY, "close");
     ui::DrawShadowText(ButtonX, 114, ui::LightGray, "a field: type a value,");
     ui::DrawShadowText(ButtonX, 126, ui::LightGray, "- clears it");
+    ui::DrawShadowText(ButtonX, 148, ui::LightGray, "G: the holder's x, y");
+    ui::DrawShadowText(ButtonX, 160, ui::LightGray, "at the G pattern");
+    ui::DrawShadowText(ButtonX, 172, ui::LightGray, "eta: the ten-fold row");
+    ui::DrawShadowText(ButtonX, 184, ui::LightGray, "on the screen, from");
+    ui::DrawShadowText(ButtonX, 196, ui::LightGray, "the holder's x to y");
     ui::DrawShadowText(LabelX, RankingTop - 18, ui::LightCyan, "     Q    P    alpha     chi2   weight");
     ui::DrawShadowText(LabelX, PanelTop + PanelHeight - 22, ui::LightGray,
                        "click a set: V1 := (Q, P), run it;  Esc: back");
@@ -201,31 +234,88 @@ void DrawRanking(const core::MeasureInput& m, std::vector<core::Hypothesis>& sho
     ui::ShowPointer();
 }
 
+std::string RowsText(const std::vector<int>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? ", " : "") + std::to_string(rows[i]);
+    return text;
+}
+
+// The pieces filled into lines of the panel's width, a piece never broken; a piece too long for
+// a line is cut.
+std::vector<std::string> FillLines(const std::vector<std::string>& pieces) {
+    std::vector<std::string> lines;
+    for (const std::string& piece : pieces) {
+        if (!lines.empty() && lines.back().size() + 1 + piece.size() <= PlanLineLength) {
+            lines.back() += " " + piece;
+        } else {
+            lines.push_back(base::CutText(piece, PlanLineLength));
+        }
+    }
+    return lines;
+}
+
+// When the readings fit other rows as well as the chosen ones: those rows, and what tells them.
+std::vector<std::string> AmbiguityLines(const core::MeasureInput& m, const core::Hypothesis& chosen) {
+    constexpr std::size_t MaxShown = 3;  // alternatives; the panel stays over the drawing area
+    std::vector<std::string> pieces = {"rows", "could", "also", "be"};
+    if (chosen.assignments.size() < 2) pieces = {"rows", "not", "told", "by", "the", "readings"};
+    for (std::size_t i = 1; i < chosen.assignments.size() && i <= MaxShown; ++i) {
+        if (i > 1) pieces.push_back("or");
+        pieces.push_back(RowsText(chosen.assignments[i].rows));
+    }
+    if (chosen.assignments.size() > MaxShown + 1) pieces.insert(pieces.end(), {"or", "more"});
+    pieces.back() += ":";
+    std::vector<std::string> lines = FillLines(pieces);
+    // With G named only another reading tells the rows.
+    lines.push_back(m.g ? "add a reading" : "add a reading or name G");
+    return lines;
+}
+
 // The plan of the set run: per trace row its tilt from G and, when the readings tell, the
 // holder's reading and whether the holder gets there. Stays until a click or a key.
 void ShowPlan(const core::MeasureInput& m, const core::Hypothesis& chosen) {
     core::MeasureResult ranked;
     ranked.ranking = {chosen};
     const core::MeasureResult plan = core::PlanFor(m, ranked, 0);
-    ui::SaveRegion(PlanLeft, PlanTop, PlanRight, PlanBottom, 4);
+    struct Line {
+        std::string text;
+        int colour;
+        int gap;  // pixels above it
+    };
+    std::vector<Line> lines;
+    for (const core::PlanRow& row : plan.plan) {
+        // Right-aligned under the heading; a reading that rounds to zero shows no sign.
+        char text[64];
+        int length = std::snprintf(text, sizeof text, "%3d %7.2f", row.row, row.tiltFromG);
+        if (row.holder) {
+            const auto angle = [](double value) { return std::fabs(value) < 0.05 ? 0.0 : value; };
+            std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%7.1f%7.1f",
+                          angle(row.holder->tx), angle(row.holder->ty));
+        }
+        lines.push_back({text, row.holder && !row.reachable ? ui::Red : ui::Black, lines.empty() ? 0 : 12});
+    }
+    // Each note a paragraph of lines 10 apart, set off from what is above it.
+    const auto note = [&lines](const std::vector<std::string>& texts, int colour) {
+        for (std::size_t i = 0; i < texts.size(); ++i) lines.push_back({texts[i], colour, i ? 10 : 14});
+    };
+    if (plan.ambiguous) note(AmbiguityLines(m, chosen), ui::Blue);
+    if (!plan.holderPlanned) note({"holder: G and a reading, two", "readings, or G and eta"}, ui::DarkGray);
+    int bottom = PlanTop + 33;
+    for (const Line& line : lines) bottom += line.gap;
+    bottom += lines.empty() ? 0 : 13;
+
+    ui::SaveRegion(PlanLeft, PlanTop, PlanRight, bottom, 4);
     ui::HidePointer();
-    ui::FillArea(PlanLeft, PlanTop, PlanRight, PlanBottom, ui::LightGray);
+    ui::FillArea(PlanLeft, PlanTop, PlanRight, bottom, ui::LightGray);
     ui::DrawText(PlanLeft + 5, PlanTop + 5, ui::Blue,
                  std::string("plan ") + core::PhaseNames[m.phase] + " " + core::QLabelTable[chosen.q] + " " +
                      std::to_string(chosen.p));
-    ui::DrawText(PlanLeft + 5, PlanTop + 20, ui::Black, "row tilt   x     y");
+    ui::DrawText(PlanLeft + 5, PlanTop + 20, ui::Black, "row    tilt      x      y");
     int y = PlanTop + 33;
-    for (const core::PlanRow& row : plan.plan) {
-        std::string line =
-            std::to_string(row.row) + "  " + base::RealToTextSpaced(static_cast<float>(row.tiltFromG), 6, 2);
-        if (row.holder) {
-            line += base::RealToTextSpaced(static_cast<float>(row.holder->tx), 7, 1) +
-                    base::RealToTextSpaced(static_cast<float>(row.holder->ty), 7, 1);
-        }
-        ui::DrawText(PlanLeft + 5, y, row.holder && !row.reachable ? ui::Red : ui::Black, line);
-        y += 12;
+    for (const Line& line : lines) {
+        y += line.gap;
+        ui::DrawText(PlanLeft + 5, y, line.colour, line.text);
     }
-    if (!plan.holderPlanned) ui::DrawText(PlanLeft + 5, y + 2, ui::DarkGray, "holder: two readings or eta");
     ui::ShowPointer();
     ui::ShortPause();
     for (;;) {

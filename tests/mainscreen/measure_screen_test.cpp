@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/headless/headless.hpp"
 #include "support/screen.hpp"
@@ -18,9 +21,11 @@ using headless::Script;
 using testsupport::StartMainScreen;
 using testsupport::WorkDir;
 
-// Screen points of the measure screen's parts.
-constexpr int FieldX = 300, PsiY = 79, RhoY = 95, Tilt1Y = 111, Tilt2Y = 127;
+// Screen points of the measure screen's parts: the fields are 14 apart from the phase's at 62.
+constexpr int FieldX = 300, PsiY = 78, RhoY = 92, GY = 106, Tilt1Y = 120, Tilt2Y = 134, EtaY = 190;
 constexpr int CloseX = 515, CloseY = 91, FirstSetX = 300, FirstSetY = 259;
+// The plan panel's text: where its first row starts, and its first line below five rows.
+constexpr int PlanTextX = 125, PlanRow1Y = 59, PlanNoteY = 121, PlanTextRight = 381;
 
 struct MeasureOutcome {
     testsupport::ScreenImage screen;
@@ -48,6 +53,11 @@ MeasureOutcome MeasureSession(const std::function<void()>& user, testsupport::Sc
 
 void Field(int y, const char* typed, unsigned hold = 0) {
     Script().Move(FieldX, y).Press().Hold(hold).Release().Wait(600).Type(typed).Enter().Wait(600);
+}
+
+// On from T4 to T14.
+void ToT14() {
+    for (int click = 0; click < 5; ++click) Script().Click(60, 190).Wait(600);
 }
 
 // The worked case of docs/measure.md.
@@ -134,6 +144,73 @@ TEST(MeasureScreen, HeldClicksOnItsControlsActOnce) {
         EXPECT_EQ(held.files, quick.files);
         EXPECT_EQ(held.beeps, quick.beeps) << "one run, one dialog a field";
         EXPECT_EQ(held.p1, 8);
+    }
+}
+
+// Below its rows the plan says what the readings leave open: where the holder goes, or which rows
+// they are. With G named a single reading is the plan's start.
+TEST(MeasureScreen, ThePlanSaysWhatTheReadingsLeaveOpen) {
+    struct Note {
+        const char* text;
+        int colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> typed;  // field, text, after psi 74.8 and rho 27.97
+        const char* row1;                                // under "row    tilt      x      y"
+        std::vector<Note> notes;
+    };
+    const Case cases[] = {
+        {"psi and rho alone",
+         {},
+         "  1   18.61",
+         {{"holder: G and a reading, two", ui::DarkGray}, {"readings, or G and eta", ui::DarkGray}}},
+        // The holder goes back to the reading, (-17.7, -4.95), within the fit.
+        {"G and a reading", {{GY, "0,0"}, {Tilt1Y, "-17.7,-4.95"}}, "  1   18.61  -17.9   -5.0", {}},
+        {"G and eta", {{GY, "1,2"}, {EtaY, "20"}}, "  1   18.61  -17.5    0.4", {}},
+        {"two readings, G not named",
+         {{Tilt1Y, "0,0"}, {Tilt2Y, "-17.7,-4.95"}},
+         "  1   18.61    0.0    0.0",
+         {{"rows could also be 0, 1 or 2, 3:", ui::Blue}, {"add a reading or name G", ui::Blue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeasureOutcome measured = MeasureSession([&] {
+            ToT14();
+            Script().Key('m').Wait(600);
+            Field(PsiY, "74.8");
+            Field(RhoY, "27.97");
+            for (const auto& [y, text] : c.typed) Field(y, text);
+            Script().Click(FirstSetX, FirstSetY).Wait(1500).Do([&] {
+                // Blanks to the panel's width: nothing else stands in the line.
+                EXPECT_TRUE(testsupport::TextAt(PlanTextX, PlanRow1Y, ui::Black,
+                                                (c.row1 + std::string(32, ' ')).substr(0, 32)));
+                for (std::size_t i = 0; i < c.notes.size(); ++i) {
+                    EXPECT_TRUE(testsupport::TextAt(PlanTextX, PlanNoteY + 10 * static_cast<int>(i),
+                                                    c.notes[i].colour, c.notes[i].text))
+                        << c.notes[i].text;
+                }
+                if (c.notes.empty()) {
+                    for (const int colour : {ui::Blue, ui::DarkGray})
+                        EXPECT_EQ(testsupport::CountPixels(colour, PlanTextX, PlanNoteY, PlanTextRight,
+                                                           PlanNoteY + 7),
+                                  0);
+                }
+            });
+            Script().Click(400, 300).Wait(600);
+        });
+        // However tall the panel was, it took nothing of the run's screen with it.
+        const MeasureOutcome executed = MeasureSession([&] {
+            ToT14();
+            Script()
+                .Do([&] {
+                    testsupport::WindowParameters().vectors[1] = {static_cast<std::uint8_t>(measured.q1),
+                                                                  static_cast<std::uint8_t>(measured.p1)};
+                })
+                .Click(60, 460)
+                .Wait(600);
+        });
+        EXPECT_TRUE(measured.screen == executed.screen);
     }
 }
 
