@@ -133,6 +133,13 @@ TEST(BatchTool, AMeasurementIsRankedAloneAndRefusalsSayWhy) {
          "\"T5\" is not one of T2..T16"},
         {"ranked", "--phase T4 --measure psi=55.6,rho=9.7 --tilt 2.1,-4.0 --tilt 20.5,11.2 --json -", 0,
          "\"ranking\": ["},
+        {"G and one reading", "--phase T14 --g 0,0 --tilt -17.7,-4.95 --json -", 0, "\"ambiguous\": false"},
+        {"G and two readings", "--phase T4 --g 0,0 --tilt 5,5 --tilt 6,6 --json -", 0, "\"g\": {"},
+        {"G with one angle", "--phase T4 --measure psi=30 --g 5 --json -", 2,
+         "--g takes the holder's reading at G as TX,TY"},
+        {"--g without a measurement", "--phase T4 --vector t,1 --g 0,0", 2, "go with --measure or --tilt"},
+        {"uncertainties too small", "--phase T4 --measure psi=30 --sigma 1e-300,0.02 --json -", 2,
+         "the uncertainties are too small for chi-square to be a finite number"},
     };
     for (const auto& c : cases) {
         WorkDir work;

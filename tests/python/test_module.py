@@ -452,6 +452,33 @@ with tempfile.TemporaryDirectory() as work:
     done = subprocess.run([batch, *arguments], cwd=work, capture_output=True, check=True)
     same(pelorantis.match("T4", psi=55.6, rho=9.7, tilts=[(2.1, -4.0), (20.5, 11.2)], eta=12),
          json.loads(done.stdout), "match")
+    # G named: the one reading is a zone axis reached from it.
+    arguments = ["--phase", "T14", "--measure", "psi=74.8,rho=27.97", "--g", "0,0", "--tilt", "-17.7,-4.95",
+                 "--json", "-"]
+    done = subprocess.run([batch, *arguments], cwd=work, capture_output=True, check=True)
+    named = pelorantis.match("T14", psi=74.8, rho=27.97, tilts=[(-17.7, -4.95)], g=(0, 0))
+    same(named, json.loads(done.stdout), "match with g")
+    assert named["measurement"]["g"] == {"tx": 0, "ty": 0} and named["ranking"][0]["tiltRows"] == [1], named
+    assert not named["plan"]["ambiguous"] and named["plan"]["alternativeRows"] == [], named["plan"]
+    unnamed = pelorantis.match("T14", psi=74.8, rho=27.97, tilts=[(0, 0), (-17.7, -4.95)])
+    assert unnamed["plan"]["ambiguous"] and [0, 1] in unnamed["plan"]["alternativeRows"], unnamed["plan"]
+for arguments, reason in [
+    ({"psi": 30, "sigma": 1e-300}, "the uncertainties are too small for chi-square to be a finite number"),
+    ({"psi": 30, "g": (0, 95)}, "G's reading must be two numbers of degrees in -90..90"),
+    ({"g": (0, 0)}, "nothing measured: give psi, rho or a tilt reading besides G"),
+]:
+    try:
+        pelorantis.match("T4", **arguments)
+    except ValueError as refused:
+        assert reason in str(refused), f"match({arguments}): {str(refused)!r}"
+    else:
+        raise AssertionError(f"match({arguments}) was not refused")
+try:
+    pelorantis.measure_points((0, 0), (10, 0), (3, 4), pixel_error=1e308)
+except ValueError as refused:
+    assert str(refused).startswith("pixel_error: 1e+308 is too large for these points"), str(refused)
+else:
+    raise AssertionError("measure_points with pixel_error=1e308 was not refused")
 for arguments, reason in [
     ({}, "nothing measured"),
     ({"psi": 91}, "psi must be a number of degrees in 0..90"),
