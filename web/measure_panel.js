@@ -1,8 +1,11 @@
 // The measure panel: a two-fold pattern from the camera, three clicks (the transmitted beam, the
 // first spot of the ten-fold row, the reflection V), ψ and ρ from them, and the ranking of every
 // (Q, P) of the phase, worked out by the program's own code in the page (pelorantis_measure_points,
-// pelorantis_rank: the batch tool's --measure) whenever a marker moves. A hypothesis clicked is
-// run by the program on the canvas through Module.host.request, as "execute" runs it.
+// pelorantis_rank: the batch tool's --measure) whenever a marker moves. Holder readings of zone
+// axes on V's trace, the reading at G and eta (the ten-fold row on the screen from the holder's x
+// axis) go with the measurement. A hypothesis clicked is run by the program on the canvas through
+// Module.host.request, as "execute" runs it, and the panel shows its tilt plan. Every number shown
+// is written by number_format.js.
 (function() {
   'use strict';
 
@@ -13,6 +16,7 @@
   var MarkerColours = {origin: '#ffd54a', row: '#4ad8ff', v: '#ff6a6a'};
   var MarkerLabels = {origin: 'O', row: 'R', v: 'V'};
   var GrabRadius = 10;  // CSS pixels from a marker that take it rather than place another
+  var significant = PelorantisFormat.significant, fixed = PelorantisFormat.fixed;
 
   var $ = function(id) { return document.getElementById(id); };
   var view = $('pattern-view');
@@ -31,7 +35,10 @@
     request: null,  // the last request to the ranking, as sent
     answer: '',     // the last answer, as the program's code wrote it
     tilts: [],
+    g: null,        // the holder's reading at the G pattern, {tx, ty}, or null: not named
+    eta: null,      // degrees: the ten-fold row on the screen from the holder's x axis, or null
     chosen: 0,      // the place (from 1) of the hypothesis asked of the program, 0 none
+    planned: null,  // {q, p} of the set whose tilt plan is shown: it follows the set as the ranking changes
     updateMs: [],   // marker move to ranking shown, the last thousand times
     asked: []       // requests sent to the program: [phase, q, p]
   };
@@ -114,8 +121,8 @@
     var image = panel.image;
     var blackAt = Number($('black-point').value) / 1000, whiteAt = Number($('white-point').value) / 1000;
     var values = PatternImage.percentiles(image, [Math.min(blackAt, whiteAt), Math.max(blackAt, whiteAt)]);
-    $('black-value').textContent = (blackAt * 100).toFixed(1) + ' % (' + format(values[0], 4) + ')';
-    $('white-value').textContent = (whiteAt * 100).toFixed(1) + ' % (' + format(values[1], 4) + ')';
+    $('black-value').textContent = fixed(blackAt * 100, 1) + ' % (' + significant(values[0], 4) + ')';
+    $('white-value').textContent = fixed(whiteAt * 100, 1) + ' % (' + significant(values[1], 4) + ')';
     return {mode: $('display-mode').value, gamma: Number($('display-gamma').value), black: values[0],
             white: values[1]};
   }
@@ -318,15 +325,6 @@
 
   // ---- the measurement and the ranking ----------------------------------------------------------
 
-  function format(value, digits) {
-    if (value === null || value === undefined) return '';
-    return Number(value).toPrecision(digits).replace(/\.?0+(e|$)/, '$1');
-  }
-
-  function fixed(value, places) {
-    return value === null || value === undefined ? '' : Number(value).toFixed(places);
-  }
-
   function sigmas() {
     var angle = Number($('sigma-angle').value), share = Number($('sigma-ratio').value) / 100;
     var m = panel.measurement;
@@ -355,8 +353,8 @@
             fixed(measured.layerSpacing, 2) + ' px apart, V ' + fixed(measured.length, 2) + ' px';
         var calibration = Number($('pixel-size').value);
         if (calibration > 0) {
-          text += ': ' + format(measured.layerSpacing * calibration, 4) + ' and ' +
-              format(measured.length * calibration, 4) + ' nm⁻¹';
+          text += ': ' + significant(measured.layerSpacing * calibration, 4) + ' and ' +
+              significant(measured.length * calibration, 4) + ' nm⁻¹';
         }
         readout.textContent = text + ')';
       }
@@ -377,9 +375,11 @@
     body.textContent = '';
     panel.ranking = null;
     var m = panel.measurement;
-    if (!programReady() || (!m && panel.tilts.length < 2)) {
+    // Whether a reading or G alone is enough is the program's to say: its refusal is the note.
+    if (!programReady() || (!m && !panel.tilts.length && !panel.g)) {
       table.hidden = true;
       $('ranking-note').textContent = '';
+      showPlan(null);
       return;
     }
     var s = sigmas();
@@ -389,14 +389,30 @@
       request.psi = m.psi;
       request.rho = m.rho;
     }
+    if (panel.g) request.g = [panel.g.tx, panel.g.ty];
+    if (panel.eta !== null) request.eta = panel.eta;
     panel.request = request;
     var answer = rankRequest(request);
     if (answer.error) {
       table.hidden = true;
       $('ranking-note').textContent = answer.error;
+      showPlan(null);
       return;
     }
     panel.ranking = answer;
+    // The set whose plan is shown keeps it, at its new place, while it is among the ten shown.
+    panel.chosen = 0;
+    if (panel.planned) {
+      answer.ranking.slice(0, 10).forEach(function(h, index) {
+        if (h.q === panel.planned.q && h.p === panel.planned.p) panel.chosen = index + 1;
+      });
+      if (panel.chosen) {
+        var planned = rankRequest(Object.assign({plan: panel.chosen}, request));
+        showPlan(planned.plan, answer.ranking[panel.chosen - 1]);
+      } else {
+        showPlan(null);
+      }
+    }
     table.hidden = false;
     $('ranking-note').textContent = 'σ ' + fixed(s.angle, 2) + '° for the angles, ' + fixed(100 * s.share, 1) +
         ' % for ρ; ' + answer.ranking.length + ' sets of ' + request.phase + ', the ten best:';
@@ -404,7 +420,8 @@
       var row = document.createElement('tr');
       row.dataset.place = index + 1;
       if (panel.chosen === index + 1) row.className = 'chosen';
-      [index + 1, h.q, h.p, fixed(h.alphaDegrees, 3), fixed(h.rho, 3), format(h.chi2, 3), format(h.weight, 3),
+      [index + 1, h.q, h.p, fixed(h.alphaDegrees, 3), fixed(h.rho, 3), significant(h.chi2, 3),
+       significant(h.weight, 3),
        h.ties.length ? '≈ ' + h.ties.join(', ') : ''].forEach(function(value) {
         var cell = document.createElement('td');
         cell.textContent = value;
@@ -431,6 +448,7 @@
     Module.host.request(phase, q, h.p);
     panel.asked.push([phase, q, h.p]);
     panel.chosen = place;
+    panel.planned = {q: h.q, p: h.p};
     document.querySelectorAll('#ranking tbody tr').forEach(function(row) {
       row.className = Number(row.dataset.place) === place ? 'chosen' : '';
     });
@@ -440,13 +458,23 @@
         ' as execute does (when it waits on its main screen): the pattern on the left, the files in the panel.');
   }
 
+  // `plan` null: none shown, and none followed.
   function showPlan(plan, h) {
     var section = $('plan');
     var body = section.querySelector('tbody');
     body.textContent = '';
     section.hidden = !plan;
-    if (!plan) return;
+    if (!plan) {
+      panel.planned = null;
+      return;
+    }
     $('plan-title').textContent = 'Tilt plan of (' + h.q + ', ' + h.p + '): rows of its trace, from G';
+    // Readings that fit more than one matching of rows leave the holder's plan open to doubt.
+    var doubt = $('plan-ambiguity');
+    doubt.hidden = !plan.ambiguous;
+    doubt.textContent = plan.ambiguous ? 'Rows could also be ' + plan.alternativeRows.map(function(rows) {
+      return rows.join(', ');
+    }).join(' or ') + (panel.request.g ? ': add a reading.' : ': add a reading or name G.') : '';
     plan.rows.forEach(function(row) {
       var axis = row.zoneAxes[0];
       var tr = document.createElement('tr');
@@ -470,7 +498,7 @@
     list.textContent = '';
     panel.tilts.forEach(function(reading, index) {
       var item = document.createElement('li');
-      item.textContent = reading.tx + ', ' + reading.ty + ' ';
+      item.textContent = significant(reading.tx, 6) + ', ' + significant(reading.ty, 6) + ' ';
       var remove = document.createElement('button');
       remove.type = 'button';
       remove.textContent = '×';
@@ -485,24 +513,63 @@
     });
   }
 
+  var ReadingForm = 'A holder reading is two angles in degrees, -90 to 90: "tx, ty".';
+
+  // "tx, ty" as {tx, ty}, or null when it is not two angles of the holder.
+  function parseReading(text) {
+    var parts = text.split(',').map(function(part) { return part.trim(); });
+    var numbers = parts.map(Number);
+    if (parts.length !== 2 || parts.some(function(part) { return part === ''; }) ||
+        numbers.some(function(n) { return !isFinite(n) || Math.abs(n) > 90; }))
+      return null;
+    return {tx: numbers[0], ty: numbers[1]};
+  }
+
   $('tilt-form').addEventListener('submit', function(event) {
     event.preventDefault();
     var field = $('tilt-reading');
-    var parts = field.value.split(',').map(function(part) { return part.trim(); });
-    var numbers = parts.map(Number);
-    if (parts.length !== 2 || parts.some(function(part) { return part === ''; }) ||
-        numbers.some(function(n) { return !isFinite(n) || Math.abs(n) > 90; })) {
-      say('A holder reading is two angles in degrees, -90 to 90: "tx, ty".', true);
+    var reading = parseReading(field.value);
+    if (!reading) {
+      say(ReadingForm, true);
       return;
     }
     if (panel.tilts.length >= 5) {
       say('Five readings at most.', true);
       return;
     }
-    panel.tilts.push({tx: numbers[0], ty: numbers[1]});
+    panel.tilts.push(reading);
     field.value = '';
     showTilts();
     update();
+  });
+
+  // G's reading and eta take effect as they are typed; a field left empty names nothing, and one
+  // that does not read as a value names nothing either (marked, and said when it is left).
+  function gReading() {
+    var field = $('g-reading'), text = field.value.trim();
+    var reading = text === '' ? null : parseReading(text);
+    field.classList.toggle('invalid', text !== '' && !reading);
+    return reading;
+  }
+  function etaValue() {
+    var field = $('eta'), value = field.valueAsNumber;
+    var named = field.value !== '' && isFinite(value);
+    field.classList.toggle('invalid', field.validity.badInput);
+    return named ? value : null;
+  }
+  $('g-reading').addEventListener('input', function() {
+    panel.g = gReading();
+    update();
+  });
+  $('g-reading').addEventListener('change', function() {
+    if ($('g-reading').classList.contains('invalid')) say('G: ' + ReadingForm, true);
+  });
+  $('eta').addEventListener('input', function() {
+    panel.eta = etaValue();
+    update();
+  });
+  $('eta').addEventListener('change', function() {
+    if ($('eta').classList.contains('invalid')) say('η is an angle in degrees.', true);
   });
 
   // ---- the controls -----------------------------------------------------------------------------
@@ -527,11 +594,14 @@
   ['display-mode', 'display-gamma', 'black-point', 'white-point'].forEach(function(id) {
     $(id).addEventListener('input', render);
   });
-  ['measure-phase', 'sigma-angle', 'sigma-ratio', 'sigma-snap', 'pixel-size'].forEach(function(id) {
-    $(id).addEventListener('input', function() {
-      panel.chosen = 0;
-      update();
-    });
+  // Another phase has other sets: the plan shown is of none of them. (A choice of a select is
+  // a change, whatever made it; not every driver of the page sends an input event with it.)
+  $('measure-phase').addEventListener('change', function() {
+    showPlan(null);
+    update();
+  });
+  ['sigma-angle', 'sigma-ratio', 'sigma-snap', 'pixel-size'].forEach(function(id) {
+    $(id).addEventListener('input', update);
   });
   document.querySelectorAll('input[name="target"]').forEach(function(radio) {
     radio.addEventListener('change', function() { setTarget(radio.value); });

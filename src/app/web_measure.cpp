@@ -34,13 +34,23 @@ std::optional<double> Number(const nlohmann::json& request, const char* key) {
     return field->is_number() ? field->get<double>() : std::nan("");
 }
 
+// A holder reading: two numbers. Their range is MeasureInputProblem's to check.
+std::optional<core::TiltReading> Reading(const nlohmann::json& reading) {
+    if (!reading.is_array() || reading.size() != 2 || !reading[0].is_number() || !reading[1].is_number())
+        return std::nullopt;
+    return core::TiltReading{reading[0].get<double>(), reading[1].get<double>()};
+}
+
 }  // namespace
 
 extern "C" {
 
-// `request`: {"phase": "T4", "psi": 55.4, "rho": 9.75, "tilts": [[2.1, -4.0], ...], "sigmaAngle": 0.5,
-// "sigmaRatio": 0.02, "plan": 1}; psi, rho, tilts and the sigmas may be left out (the batch tool's
-// defaults); "plan" is the place in the ranking of the hypothesis to plan (default the first).
+// `request`: {"phase": "T4", "psi": 55.4, "rho": 9.75, "tilts": [[2.1, -4.0], ...], "g": [0.5, 1.2],
+// "eta": 12.5, "sigmaAngle": 0.5, "sigmaRatio": 0.02, "plan": 1}; everything but the phase may be
+// left out or null (the batch tool's defaults). "g" is the holder's reading at the G pattern: the
+// tilts are then zone axes reached from it. "eta" (degrees) is the ten-fold row on the screen from
+// the holder's x axis. "plan" is the place in the ranking of the hypothesis to plan (default the
+// first).
 EMSCRIPTEN_KEEPALIVE const char* pelorantis_rank(const char* request) {
     const nlohmann::json given = nlohmann::json::parse(request, nullptr, false);
     if (!given.is_object()) return Refusal("the request is not a JSON object");
@@ -52,15 +62,19 @@ EMSCRIPTEN_KEEPALIVE const char* pelorantis_rank(const char* request) {
     if (input.phase == 0) return Refusal("no phase T2..T16 given");
     input.psi = Number(given, "psi");
     input.rho = Number(given, "rho");
-    if (const auto tilts = given.find("tilts"); tilts != given.end()) {
+    if (const auto tilts = given.find("tilts"); tilts != given.end() && !tilts->is_null()) {
         if (!tilts->is_array()) return Refusal("the tilt readings are not a list");
         for (const auto& reading : *tilts) {
-            if (!reading.is_array() || reading.size() != 2 || !reading[0].is_number() ||
-                !reading[1].is_number())
-                return Refusal("a tilt reading is not two numbers");
-            input.tilts.push_back({reading[0].get<double>(), reading[1].get<double>()});
+            const std::optional<core::TiltReading> read = Reading(reading);
+            if (!read) return Refusal("a tilt reading is not two numbers");
+            input.tilts.push_back(*read);
         }
     }
+    if (const auto g = given.find("g"); g != given.end() && !g->is_null()) {
+        input.g = Reading(*g);
+        if (!input.g) return Refusal("G's reading is not two numbers");
+    }
+    input.eta = Number(given, "eta");
     if (const auto sigma = Number(given, "sigmaAngle")) input.sigmaAngle = *sigma;
     if (const auto sigma = Number(given, "sigmaRatio")) input.sigmaRatio = *sigma;
     if (const std::string why = core::MeasureInputProblem(input); !why.empty()) return Refusal(why);

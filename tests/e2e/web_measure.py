@@ -8,12 +8,16 @@ their stated uncertainty of the truth; (t, 8) ranks first, and the ranking is th
 --measure JSON for the same psi, rho and uncertainties; a marker dragged away and let go snaps back;
 "run" on the first hypothesis makes the program on the canvas write the report the batch tool
 writes for (t, 8) of T4, byte for byte. A damaged image and a file that is no image give a message
-in the panel, and the page goes on (the program still runs a request).
+in the panel, and the page goes on (the program still runs a request). G's reading and eta, typed,
+go with the ranking's request and, cleared, leave it; two readings of (1/t, 27) of T14 that fit
+more than one matching of trace rows make its tilt plan say which other rows they could be, and the
+same reading taken from a named G does not.
 
 Usage: web_measure.py --page DIR --batch PROGRAM --workdir DIR
 Exits 77 when the browser or Selenium is missing.
 """
 import json
+import math
 import os
 import shutil
 import statistics
@@ -26,6 +30,8 @@ from web_browser import Page, check, main_of, serve, start_browser, undated  # n
 
 from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import Select  # noqa: E402
 
 PHASE, Q, P = "T4", "t", 8
 NAMES = ("origin", "row", "v")
@@ -155,6 +161,76 @@ def measure(args, tmp, panel, path, pattern, native_report):
     return panel.state("MeasurePanel.updateMs")
 
 
+def holder_readings(panel):
+    page, driver = panel.page, panel.driver
+
+    def field(name):
+        return driver.find_element(By.ID, name)
+
+    def retype(name, text):
+        field(name).send_keys(Keys.CONTROL + "a", Keys.BACKSPACE)
+        if text:
+            field(name).send_keys(text)
+
+    def request():
+        return panel.state("MeasurePanel.request")
+
+    def ambiguity():
+        return page.js("var line = document.getElementById('plan-ambiguity');"
+                       "return line.hidden ? null : line.textContent")
+
+    # psi 74.8 and rho 27.97 of (1/t, 27) of T14 from markers put in place (the clicks are tested
+    # above); V may lie off the image. The uncertainties as typed (0.5 degrees, 2 %), not the
+    # markers' own.
+    if field("sigma-snap").is_selected():
+        field("sigma-snap").click()
+    spacing, psi, rho = 20.0, math.radians(74.8), 27.97
+    page.js("MeasurePanel.markers = arguments[0]",
+            {"origin": {"x": 100, "y": 100, "snapped": False},
+             "row": {"x": 100 + spacing, "y": 100, "snapped": False},
+             "v": {"x": 100 + rho * spacing * math.sin(psi), "y": 100 + rho * spacing * math.cos(psi),
+                   "snapped": False}})
+    Select(field("measure-phase")).select_by_visible_text("T14")
+    measured = panel.state("MeasurePanel.measurement")
+    check(measured and abs(measured["psi"] - 74.8) < 1e-6 and abs(measured["rho"] - 27.97) < 1e-6,
+          "the markers measure %s" % measured)
+    check((request()["sigmaAngle"], request()["sigmaRatio"]) == (0.5, 0.02),
+          "the request's sigmas: %s" % request())
+    for reading in ("0, 0", "-17.7, -4.95"):
+        field("tilt-reading").send_keys(reading + Keys.ENTER)
+    check(request()["tilts"] == [[0, 0], [-17.7, -4.95]] and "g" not in request() and "eta" not in request(),
+          "the request without G: %s" % request())
+    first = panel.state("MeasurePanel.ranking.ranking[0]")
+    check((first["q"], first["p"]) == ("1/t", 27),
+          "T14's first hypothesis is (%s, %d)" % (first["q"], first["p"]))
+    frames = page.frames()
+    page.js("document.querySelector('#ranking tbody tr button').click()")
+    page.wait_quiet(frames)
+    line = ambiguity()
+    check(line is not None and line.startswith("Rows could also be ") and "0, 1" in line and
+          line.endswith(": add a reading or name G."), "the ambiguous plan says %r" % line)
+
+    # G typed: half typed it names nothing; then the first reading, G's own, goes.
+    retype("g-reading", "0,")
+    check("g" not in request() and "invalid" in field("g-reading").get_attribute("class"),
+          "a half-typed G: %s" % request())
+    field("g-reading").send_keys(" 0")
+    page.js("document.querySelector('#tilt-list button').click()")
+    check(request()["g"] == [0, 0] and request()["tilts"] == [[-17.7, -4.95]],
+          "the request with G: %s" % request())
+    check(json.loads(panel.state("MeasurePanel.answer"))["measurement"]["g"] == {"tx": 0, "ty": 0},
+          "the ranking does not name G")
+    check(panel.state("MeasurePanel.planned") == {"q": "1/t", "p": 27} and
+          not panel.state("document.getElementById('plan').hidden"), "the plan of (1/t, 27) is gone")
+    check(ambiguity() is None, "the plan from G still says %r" % ambiguity())
+
+    retype("eta", "30")
+    check(request()["eta"] == 30, "the request with eta: %s" % request())
+    retype("eta", "")
+    retype("g-reading", "")
+    check("eta" not in request() and "g" not in request(), "the request with both cleared: %s" % request())
+
+
 def run(args, tmp):
     batch = os.path.join(tmp, "batch")
     shutil.copytree(args.workdir, batch)
@@ -197,6 +273,7 @@ def run(args, tmp):
         page.js("Module.host.request(1, 2, 3)")
         page.wait_for("the program to run the request after the refusals",
                       lambda: page.read_file("OUTPUT", "pelor.dat") != native_report)
+        holder_readings(panel)
         errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
         check(not errors, "errors on the browser's console: %s" % errors)
         print("marker move to ranking shown: median %.2f ms, largest %.2f ms over %d updates" %
@@ -209,4 +286,5 @@ def run(args, tmp):
 if __name__ == "__main__":
     sys.exit(main_of(run, ("--page", "--batch", "--workdir"),
                      "the measure panel: a PNG and a 16-bit TIFF opened, clicks snapped, psi and rho, the ranking "
-                     "as the batch tool's, a marker dragged back, the run on the canvas, a damaged file and a wrong one"))
+                     "as the batch tool's, a marker dragged back, the run on the canvas, a damaged file and a wrong one, "
+                     "G and eta, an ambiguous plan"))
