@@ -84,7 +84,8 @@ def main():
     rng = random.Random(20270102)
     named_right = first = 0
     wrong = wrong_marked = 0
-    for _ in range(draws):
+    done = 0
+    while done < draws:
         phase, q = rng.randint(1, 8), rng.randint(1, 4)
         p = rng.randint(1, 4 * phase)
         a = alpha(phase, q, p)
@@ -93,6 +94,9 @@ def main():
         noisy = lambda r: (r[0] + rng.gauss(0, 0.35), r[1] + rng.gauss(0, 0.35))
         g_read = noisy(reading(g))
         row1 = noisy(reading(crystal.zone_axis(1, rng.choice((1, -1)))))
+        if max(abs(c) for c in g_read + row1) > 90:
+            continue  # a reading no holder gives: draw again
+        done += 1
         psi = min(90.0, max(0.0, a + rng.gauss(0, 0.5)))
         rho = p / math.sin(a * DEG) * math.exp(rng.gauss(0, 0.02))
         name = 'T%d' % (2 * phase)

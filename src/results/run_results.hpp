@@ -201,20 +201,21 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
     input.eta ? b.Add(measured, "eta", *input.eta) : b.Add(measured, "eta", b.Null());
     b.Add(measured, "maxP", input.maxP > 0 ? input.maxP : 4 * input.phase);
 
+    const auto rowsOf = [&b](const std::vector<int>& rows) {
+        typename Builder::Value array = b.Array();
+        for (const int row : rows) b.Append(array, row);
+        return array;
+    };
     typename Builder::Value ranking = b.Array();
     for (const core::Hypothesis& h : result.ranking) {
-        typename Builder::Value rows = b.Array();
-        for (const int row : h.tiltRows) b.Append(rows, row);
         typename Builder::Value ties = b.Array();
         for (const int tie : h.ties) b.Append(ties, tie + 1);
         typename Builder::Value elsewhere = b.Array();
         for (const std::string& set : h.sameAlphaElsewhere) b.Append(elsewhere, set);
         typename Builder::Value assignments = b.Array();
         for (const core::TiltAssignment& fit : h.assignments) {
-            typename Builder::Value fitRows = b.Array();
-            for (const int row : fit.rows) b.Append(fitRows, row);
             typename Builder::Value assignment = b.Object();
-            b.Add(assignment, "rows", std::move(fitRows));
+            b.Add(assignment, "rows", rowsOf(fit.rows));
             b.Add(assignment, "chi2", fit.chi2);
             b.Append(assignments, std::move(assignment));
         }
@@ -226,7 +227,7 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
         b.Add(entry, "rho", h.rho);
         b.Add(entry, "chi2", h.chi2);
         b.Add(entry, "weight", h.weight);
-        b.Add(entry, "tiltRows", std::move(rows));
+        b.Add(entry, "tiltRows", rowsOf(h.tiltRows));
         b.Add(entry, "assignments", std::move(assignments));
         b.Add(entry, "ties", std::move(ties));
         b.Add(entry, "sameAlphaElsewhere", std::move(elsewhere));
@@ -281,11 +282,7 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
     typename Builder::Value alternatives = b.Array();
     if (result.planned < result.ranking.size()) {
         const std::vector<core::TiltAssignment>& fits = result.ranking[result.planned].assignments;
-        for (std::size_t i = 1; i < fits.size(); ++i) {
-            typename Builder::Value fitRows = b.Array();
-            for (const int row : fits[i].rows) b.Append(fitRows, row);
-            b.Append(alternatives, std::move(fitRows));
-        }
+        for (std::size_t i = 1; i < fits.size(); ++i) b.Append(alternatives, rowsOf(fits[i].rows));
     }
     b.Add(plan, "alternativeRows", std::move(alternatives));
     b.Add(plan, "rows", std::move(planRows));

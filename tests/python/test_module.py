@@ -462,17 +462,6 @@ with tempfile.TemporaryDirectory() as work:
     assert not named["plan"]["ambiguous"] and named["plan"]["alternativeRows"] == [], named["plan"]
     unnamed = pelorantis.match("T14", psi=74.8, rho=27.97, tilts=[(0, 0), (-17.7, -4.95)])
     assert unnamed["plan"]["ambiguous"] and [0, 1] in unnamed["plan"]["alternativeRows"], unnamed["plan"]
-for arguments, reason in [
-    ({"psi": 30, "sigma": 1e-300}, "the uncertainties are too small for chi-square to be a finite number"),
-    ({"psi": 30, "g": (0, 95)}, "G's reading must be two numbers of degrees in -90..90"),
-    ({"g": (0, 0)}, "nothing measured: give psi, rho or a tilt reading besides G"),
-]:
-    try:
-        pelorantis.match("T4", **arguments)
-    except ValueError as refused:
-        assert reason in str(refused), f"match({arguments}): {str(refused)!r}"
-    else:
-        raise AssertionError(f"match({arguments}) was not refused")
 try:
     pelorantis.measure_points((0, 0), (10, 0), (3, 4), pixel_error=1e308)
 except ValueError as refused:
@@ -485,6 +474,9 @@ for arguments, reason in [
     ({"rho": -1}, "rho must be a number above 0"),
     ({"psi": float("nan")}, "psi must be a number of degrees in 0..90"),
     ({"psi": 30, "tilts": [(0, 0), (0, 100)]}, "a tilt reading must be two numbers of degrees in -90..90"),
+    ({"psi": 30, "sigma": 1e-300}, "the uncertainties are too small for chi-square to be a finite number"),
+    ({"psi": 30, "g": (0, 95)}, "G's reading must be two numbers of degrees in -90..90"),
+    ({"g": (0, 0)}, "nothing measured: give psi, rho or a tilt reading besides G"),
 ]:
     try:
         pelorantis.match("T4", **arguments)
