@@ -134,7 +134,7 @@ if(web IN_LIST PELORANTIS_BACKENDS)
   set_property(TARGET pelorantis_web APPEND PROPERTY INTERFACE_LINK_DEPENDS ${host_js})
 endif()
 
-pelorantis_layer(base FOLDER base LINKS PRIVATE pelorantis_platform)
+pelorantis_layer(base FOLDER base)
 pelorantis_layer(core FOLDER core LINKS PUBLIC pelorantis_base)
 pelorantis_layer(postscript FOLDER postscript LINKS PUBLIC pelorantis_core pelorantis_base)
 pelorantis_layer(report FOLDER report LINKS PUBLIC pelorantis_postscript pelorantis_core pelorantis_base)

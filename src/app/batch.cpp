@@ -13,6 +13,7 @@
 
 #include "app/batch_options.hpp"
 #include "base/dos_path.hpp"
+#include "base/error_stop.hpp"
 #include "base/parallel.hpp"
 #include "base/text_file.hpp"
 #include "base/user_output.hpp"
@@ -29,6 +30,7 @@
 #include "report/run_files.hpp"
 #include "results/run_results.hpp"
 #include "ui/graphics.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace app {
 namespace {
@@ -58,6 +60,19 @@ struct Batch {
     std::filesystem::file_time_type start = std::filesystem::file_time_type::clock::now();
 };
 
+// A run's JSON as the array of the call's runs holds it: one level in. (A JSON text holds a line
+// break only between its tokens, so indenting after each one indents every line.)
+std::string ElementText(const nlohmann::ordered_json& run) {
+    const std::string text = run.dump(2);
+    std::string indented = "  ";
+    indented.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";
+    }
+    return indented;
+}
+
 // Runs the session's parameters, drawn into the screen when a picture is asked for, and keeps what
 // the run found. As the load button does, the panel's c/a becomes the phase's standard value.
 void RunAndKeep(const std::string& source, Batch& batch) {
@@ -65,17 +80,13 @@ void RunAndKeep(const std::string& source, Batch& batch) {
     core::Parameters& parameters = session.parameters;
     core::TakeStandardAxialRatio(parameters);
     const core::RunInput input = core::InputOf(parameters);
-    const core::RunResult& result =
-        batch.screen ? mainscreen::ExecuteRun(session, *batch.screen) : report::ComputeAndWriteRun(session);
+    const core::RunResult& result = batch.screen ? mainscreen::ExecuteRun(session, *batch.screen)
+                                                 : report::ComputeAndWriteRun(session, ui::TimeStampNow());
     const std::vector<std::string> files = report::RunFileNames(session.reportFileName, session.psFileName);
     Outputs& outputs = batch.outputs;
     if (outputs.json) {
-        // The array's element as the whole array's text would hold it: one level in.
-        nlohmann::ordered_json one = nlohmann::ordered_json::array();
-        one.push_back(results::RunJson(source, input, result, files));
-        const std::string text = one.dump(2);
         base::WriteUserOutput(*outputs.json, outputs.jsonRuns++ == 0 ? "[\n" : ",\n");
-        base::WriteUserOutput(*outputs.json, std::string_view(text).substr(2, text.size() - 4));
+        base::WriteUserOutput(*outputs.json, ElementText(results::RunJson(source, input, result, files)));
     }
     if (outputs.csv) base::WriteUserOutput(*outputs.csv, results::CsvRows(source, result));
     // What was written goes to standard error when standard output carries the results.
@@ -152,12 +163,7 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
     base::ParallelFor(inputs.size(), 0, [&](std::size_t i) {
         core::RunCarry carry;
         const core::RunResult result = core::ComputeRun(inputs[i], carry);
-        if (outputs.json) {
-            nlohmann::ordered_json one = nlohmann::ordered_json::array();
-            one.push_back(results::RunJson(Source, inputs[i], result, {}));
-            const std::string text = one.dump(2);
-            jsonTexts[i] = text.substr(2, text.size() - 4);
-        }
+        if (outputs.json) jsonTexts[i] = ElementText(results::RunJson(Source, inputs[i], result, {}));
         if (outputs.csv) csvTexts[i] = results::CsvRows(Source, result);
     });
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -172,14 +178,9 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
 
 // An error stop of the window program's kind ("pelorantis: runtime error 2: cannot open X: No such
 // file or directory") as the batch tool says it, with what the call had written by then.
-void SayFileError(const platform::Terminated& stop, const Batch& batch) {
-    std::string what = stop.message;
-    constexpr std::string_view Prefix = "pelorantis: runtime error ";
-    if (what.rfind(Prefix, 0) == 0) {
-        const std::size_t colon = what.find(": ", Prefix.size());
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-    }
-    std::fprintf(stderr, "pelorantis-batch: %s (error %d)\n", what.c_str(), stop.exitCode);
+void SayFileError(const base::Stop& stop, const Batch& batch) {
+    std::fprintf(stderr, "pelorantis-batch: %s %s: %s (error %d)\n", stop.operation.c_str(),
+                 stop.file.c_str(), stop.reason.c_str(), stop.code);
     // The runs before, and what the run that stopped had put in place.
     std::vector<std::string> files = batch.written;
     for (const std::string& file :
@@ -286,7 +287,7 @@ int RunBatch(int argc, char** argv) {
             AbandonOutputs(batch.outputs);
             return status;
         }
-    } catch (const platform::Terminated& stop) {
+    } catch (const base::Stop& stop) {
         AbandonOutputs(batch.outputs);
         SayFileError(stop, batch);
         return OutputFailedStatus;

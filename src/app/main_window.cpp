@@ -5,7 +5,9 @@
 
 #include "app/program.hpp"
 #include "app/version.hpp"
+#include "base/error_stop.hpp"
 #include "base/text_file.hpp"
+#include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -18,5 +20,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     base::IgnoreFileSizeSignal();
-    return app::RunProgram();
+    // An error stop ends the window program with its report and code. (The page, built without
+    // exception catching, ends it the same way from its host script: app/web_stop.cpp.)
+    try {
+        return app::RunProgram();
+    } catch (const base::Stop& stop) {
+        platform::Terminate(stop.code, stop.what());
+    }
 }

@@ -1,16 +1,27 @@
 #include "base/error_stop.hpp"
 
 #include <cstring>
-#include <string>
-
-#include "platform/platform.hpp"
 
 namespace base {
+namespace {
+
+std::string Report(int code, std::string_view operation, std::string_view file, std::string_view reason) {
+    std::string message = "pelorantis: runtime error " + std::to_string(code) + ": ";
+    message.append(operation).append(" ").append(file).append(": ").append(reason);
+    return message;
+}
+
+}  // namespace
+
+Stop::Stop(int code, std::string_view operation, std::string_view file, std::string_view reason)
+    : std::runtime_error(Report(code, operation, file, reason)),
+      code(code),
+      operation(operation),
+      file(file),
+      reason(reason) {}
 
 void RuntimeErrorStop(int code, std::string_view what, std::string_view file, std::string_view reason) {
-    std::string message = "pelorantis: runtime error " + std::to_string(code) + ": ";
-    message.append(what).append(" ").append(file).append(": ").append(reason);
-    platform::Terminate(code, message);
+    throw Stop(code, what, file, reason);
 }
 
 void FileErrorStop(int osError, std::string_view what, std::string_view file) {

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.hpp"
-
 namespace base {
 namespace {
 
@@ -448,10 +446,10 @@ std::string TwoDigitText(unsigned n) {
     return text.size() == 1 ? "0" + text : text;
 }
 
-std::string TimeStampText() {
-    const platform::DateTime now = platform::Now();
-    return "(" + TwoDigitText(now.hour) + ":" + TwoDigitText(now.minute) + "/" + IntToText(now.day) + "." +
-           IntToText(now.month) + "." + IntToText(now.year) + ")";
+std::string TimeStampText(int year, int month, int day, int hour, int minute) {
+    return "(" + TwoDigitText(static_cast<unsigned>(hour)) + ":" +
+           TwoDigitText(static_cast<unsigned>(minute)) + "/" + IntToText(day) + "." + IntToText(month) + "." +
+           IntToText(year) + ")";
 }
 
 std::string CutText(std::string_view s, std::size_t maxLength) {

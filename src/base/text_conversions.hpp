@@ -31,7 +31,8 @@ std::string RealToText(float x, int width, int decimals);
 std::string RealToTextSpaced(float x, int width, int decimals);
 std::string ReplaceAll(std::string s, std::string_view find, std::string_view replacement);
 std::string TwoDigitText(unsigned n);
-std::string TimeStampText();  // (hh:mm/d.m.yyyy) from the system clock
+// "(hh:mm/d.m.yyyy)" of a date and time the caller read off the clock.
+std::string TimeStampText(int year, int month, int day, int hour, int minute);
 
 // A text cut to the most characters its field can hold.
 std::string CutText(std::string_view s, std::size_t maxLength = 255);

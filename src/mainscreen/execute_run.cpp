@@ -4,6 +4,7 @@
 #include "mainscreen/run_pattern.hpp"
 #include "report/run_files.hpp"
 #include "ui/messages.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace mainscreen {
 
@@ -12,7 +13,7 @@ const core::RunResult& ExecuteRun(core::RunSession& session, ScreenState& screen
     session.lastRun.reset();
     RedrawVectorGrid(session.parameters, screen);
     RedrawParameterPanel(session);
-    const core::RunResult& result = report::ComputeAndWriteRun(session);
+    const core::RunResult& result = report::ComputeAndWriteRun(session, ui::TimeStampNow());
     ClearDrawingArea();
     DrawRunPattern(result, screen.vectorColours);
     ui::Beep();

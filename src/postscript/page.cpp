@@ -42,8 +42,7 @@ void WritePageStart(PsWriter& ps, std::string_view timeStamp) {
     PsScale(ps, 1, 1);
 }
 
-void PsPageStart(PsWriter& ps, std::string_view psFileName) {
-    const std::string timeStamp = base::TimeStampText();
+void PsPageStart(PsWriter& ps, std::string_view psFileName, std::string_view timeStamp) {
     PsOpen(ps, "PS\\" + std::string(psFileName), PageTitle, timeStamp);
     WritePageStart(ps, timeStamp);
 }

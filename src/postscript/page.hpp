@@ -16,8 +16,8 @@ void PageText(const core::RunResult& result, std::string_view timeStamp, std::st
 // The page's start (header aside: prolog, title block, date line, plot space) into the page open
 // in `ps`.
 void WritePageStart(PsWriter& ps, std::string_view timeStamp);
-// Opens PS\<psFileName> and writes the page's start, dated now.
-void PsPageStart(PsWriter& ps, std::string_view psFileName);
+// Opens PS\<psFileName> and writes the page's start, dated `timeStamp`.
+void PsPageStart(PsWriter& ps, std::string_view psFileName, std::string_view timeStamp);
 void PsPoleMarker(PsWriter& ps);
 void PsParameterBlock(PsWriter& ps, int phase, int vectorCount, float axialRatio);
 

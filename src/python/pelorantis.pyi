@@ -7,6 +7,11 @@ from typing import Any, Dict, List, Literal, Optional, Sequence, Tuple, TypedDic
 
 __version__: str
 
+class StopError(OSError):
+    """A file operation of the program failed: errno (the code), strerror (what was done and why),
+    filename (as the program names it)."""
+    operation: str
+
 class Point(TypedDict):
     x: float
     y: float

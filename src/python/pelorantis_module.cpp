@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/version.hpp"
+#include "base/error_stop.hpp"
 #include "base/parallel.hpp"
 #include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
@@ -518,6 +519,26 @@ py::list Rows(py::handle runs) {
     return records;
 }
 
+// The error stop of the program's file operations as Python's kind of error: an OSError with the
+// code as errno, what was done and why as strerror, the file as the program names it as filename.
+void TranslateStops(py::module_& module) {
+    static py::handle stopError =
+        PyErr_NewExceptionWithDoc("pelorantis.StopError",
+                                  "A file operation of the program failed: errno, strerror and filename "
+                                  "say which and why, operation what was done.",
+                                  PyExc_OSError, nullptr);
+    module.attr("StopError") = stopError;
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const base::Stop& stop) {
+            const py::object error = stopError(stop.code, stop.operation + ": " + stop.reason, stop.file);
+            error.attr("operation") = stop.operation;
+            PyErr_SetObject(stopError.ptr(), error.ptr());
+        }
+    });
+}
+
 }  // namespace
 
 PYBIND11_MODULE(pelorantis, module) {
@@ -534,6 +555,14 @@ PYBIND11_MODULE(pelorantis, module) {
         "A phase is written 'T2'..'T16', a Q 't', '1', '1/t' or '1/tt', a P is an int 1..255; any other\n"
         "value raises TypeError (wrong type) or ValueError (wrong value) naming the argument.";
     module.attr("__version__") = app::Version;
+    TranslateStops(module);
+    // The error stop itself, for the tests of its translation.
+    module.def(
+        "_error_stop",
+        [](int code, const std::string& what, const std::string& file, const std::string& reason) {
+            base::RuntimeErrorStop(code, what, file, reason);
+        },
+        py::arg("code"), py::arg("what"), py::arg("file"), py::arg("reason"));
     module.def("run", &Run, py::arg("phase"), py::arg("vectors"), py::kw_only(), py::arg("q_number") = false,
                "run(phase, vectors, *, q_number=False)\n--\n\n"
                "One run, as a dict.\n\n"

@@ -36,12 +36,11 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     WriteRunFiles(result, reportName, psName, timeStamp, texts);
 }
 
-const core::RunResult& ComputeAndWriteRun(core::RunSession& session) {
+const core::RunResult& ComputeAndWriteRun(core::RunSession& session, const std::string& timeStamp) {
     const core::RunInput input = core::InputOf(session.parameters);
     core::RunResult result = core::ComputeRun(input, session.carry);
     core::TakeStandardAxialRatio(session.parameters);
-    WriteRunFiles(result, session.reportFileName, session.psFileName, base::TimeStampText(),
-                  session.fileTexts);
+    WriteRunFiles(result, session.reportFileName, session.psFileName, timeStamp, session.fileTexts);
     return session.lastRun.emplace(std::move(result));
 }
 

@@ -25,8 +25,9 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
                    const std::string& timeStamp);
 
-// The run of the session's parameters computed (with its carry) and its files written, dated now;
+// The run of the session's parameters computed (with its carry) and its files written, dated
+// `timeStamp` (the caller reads the clock: ui::TimeStampNow);
 // the panel's c/a becomes the one the run used. The result is kept as the session's last run.
-const core::RunResult& ComputeAndWriteRun(core::RunSession& session);
+const core::RunResult& ComputeAndWriteRun(core::RunSession& session, const std::string& timeStamp);
 
 }  // namespace report

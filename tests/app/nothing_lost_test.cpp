@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_stop.hpp"
 #include "base/text_file.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "platform/platform.hpp"
@@ -113,8 +114,8 @@ TEST(NothingLost, FilesThatAreNotRegularAreRefusedWithoutBeingRead) {
         std::string message;
         try {
             report::LoadParameters(testsupport::WindowSession());
-        } catch (const platform::Terminated& stop) {
-            message = stop.message;
+        } catch (const base::Stop& stop) {
+            message = std::string(stop.what());
         }
         EXPECT_EQ(message, "pelorantis: runtime error 22: cannot open INPUT\\" + std::string(name) +
                                ": not a regular file");

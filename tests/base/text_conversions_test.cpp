@@ -101,14 +101,9 @@ TEST(TextConversions, CutTextKeepsTheFieldLimit) {
 
 TEST(TextConversions, TimeStampHasTheFixedShape) {
     // (hh:mm/d.m.yyyy): two-digit time, day and month without leading zeros.
-    const std::string stamp = base::TimeStampText();
-    ASSERT_GE(stamp.size(), 16u) << stamp;
-    EXPECT_EQ(stamp.front(), '(');
-    EXPECT_EQ(stamp.back(), ')');
-    EXPECT_EQ(stamp[3], ':');
-    EXPECT_EQ(stamp[6], '/');
-    EXPECT_NE(stamp[7], '0') << stamp;
-    EXPECT_EQ(std::count(stamp.begin(), stamp.end(), '.'), 2) << stamp;
+    EXPECT_EQ(base::TimeStampText(2026, 3, 7, 9, 5), "(09:05/7.3.2026)");
+    EXPECT_EQ(base::TimeStampText(1999, 12, 31, 23, 59), "(23:59/31.12.1999)");
+    EXPECT_EQ(base::TimeStampText(2000, 1, 1, 0, 0), "(00:00/1.1.2000)");
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
+#include <utility>
 
+#include "base/error_stop.hpp"
+#include "base/user_output.hpp"
 #include "platform/platform.hpp"
 #include "support/screen.hpp"
 #include "support/work_dir.hpp"
@@ -98,9 +103,10 @@ TEST(TextFile, FailuresStopWithTheSystemErrorCode) {
         try {
             c.operation();
             ADD_FAILURE() << c.name << ": did not stop";
-        } catch (const platform::Terminated& stop) {
-            EXPECT_EQ(stop.message, c.message) << c.name;
-            EXPECT_EQ(stop.exitCode, stop.message.find("error 21") != std::string::npos ? 21 : 2) << c.name;
+        } catch (const base::Stop& stop) {
+            EXPECT_EQ(std::string(stop.what()), c.message) << c.name;
+            EXPECT_EQ(stop.code, std::string(stop.what()).find("error 21") != std::string::npos ? 21 : 2)
+                << c.name;
         }
     }
 }
@@ -211,6 +217,172 @@ TEST(TextFile, FilesWrittenFromMemoryReplaceTheOldOnesAndLetThemGo) {
         base::WriteWholeFileIfChanged("PS\\page.ps", bytes);
         EXPECT_EQ(work.Read("PS/page.ps"), bytes);
     }
+}
+
+// The descriptors this process has open.
+std::set<int> DescriptorsOpen() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        open.insert(std::stoi(entry.path().filename().string()));
+    return open;
+}
+
+// What the descriptors opened since `before` point at.
+std::vector<std::string> OpenedSince(const std::set<int>& before) {
+    std::vector<std::string> opened;
+    std::error_code error;
+    for (const int descriptor : DescriptorsOpen())
+        if (!before.count(descriptor))
+            opened.push_back(
+                std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string());
+    return opened;
+}
+
+// Files let go on the way out, by a stop or an early return: each closes itself, and one being
+// written whole takes its temporary file with it and leaves its target as it was.
+TEST(TextFile, FilesLetGoUnfinishedCloseAndLeaveNoTemporary) {
+    struct Case {
+        const char* name;
+        void (*operation)();
+        int stop;  // 0: returns early, without a stop
+    };
+    const Case cases[] = {
+        {"a file written whole, then a missing file opened",
+         [] {
+             base::TextFile out;
+             base::CreateTextFile(out, "OUTPUT\\old.dat");
+             base::WriteLine(out, "new");
+             base::TextFile in;
+             base::OpenTextFile(in, "INPUT\\none.inp");
+         },
+         ENOENT},
+        {"a file read, then a file created in a missing folder",
+         [] {
+             base::TextFile in;
+             base::OpenTextFile(in, "INPUT\\pelor.inp");
+             base::TextFile out;
+             base::CreateTextFile(out, "NOWHERE\\x.dat");
+         },
+         ENOENT},
+        {"a file read into one written whole past the file-size limit",
+         [] {
+             const FileSizeLimit limit(10);
+             base::TextFile in;
+             base::OpenTextFile(in, "INPUT\\pelor.inp");
+             base::TextFile out;
+             base::CreateTextFile(out, "OUTPUT\\old.dat");
+             while (!base::AtEndOfFile(in)) base::WriteLine(out, base::ReadLine(in));
+             base::CloseTextFile(out);
+         },
+         EFBIG},
+        {"two files written whole, then a third over a directory",
+         [] {
+             base::TextFile first;
+             base::CreateWholeFile(first, "OUTPUT\\old.dat");
+             base::TextFile second;
+             base::CreateTextFile(second, "PS\\new.ps");
+             base::TextFile third;
+             base::CreateTextFile(third, "OUTPUT");
+         },
+         EISDIR},
+        {"a user's output and a device, then a missing file opened",
+         [] {
+             base::UserOutput file;
+             base::OpenUserOutput(file, "OUTPUT/old.dat");
+             base::WriteUserOutput(file, "new");
+             base::UserOutput device;
+             base::OpenUserOutput(device, "/dev/null");
+             base::TextFile in;
+             base::OpenTextFile(in, "INPUT\\none.inp");
+         },
+         ENOENT},
+        {"a file written whole and a user's output, left without a stop",
+         [] {
+             base::TextFile out;
+             base::CreateWholeFile(out, "OUTPUT\\old.dat");
+             base::WriteLine(out, "new");
+             base::UserOutput user;
+             base::OpenUserOutput(user, "PS/new.ps");
+             base::WriteUserOutput(user, "new");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        WorkDir work;
+        work.Write("OUTPUT/old.dat", "old\r\n");
+        const std::set<int> before = DescriptorsOpen();
+        EXPECT_EQ(testsupport::StopCode(c.operation), c.stop) << c.name;
+        EXPECT_EQ(OpenedSince(before), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(work.Read("OUTPUT/old.dat"), "old\r\n") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(work.root / "PS/new.ps")) << c.name;
+    }
+}
+
+// A moved file is its new owner's: the old one neither closes it nor removes its temporary, and a
+// file moved over another lets the other go.
+TEST(TextFile, AMovedFileBelongsToItsNewOwner) {
+    WorkDir work;
+    work.Write("OUTPUT/old.dat", "old\r\n");
+    const std::set<int> before = DescriptorsOpen();
+    {
+        base::TextFile first;
+        base::CreateWholeFile(first, "OUTPUT\\old.dat");
+        base::WriteLine(first, "first");
+        base::TextFile moved(std::move(first));
+        base::TextFile second;
+        base::CreateWholeFile(second, "PS\\new.ps");
+        second = std::move(moved);
+        EXPECT_FALSE(base::FinishWholeFile(second).Failed());
+    }
+    EXPECT_EQ(work.Read("OUTPUT/old.dat"), "first\r\n");
+    EXPECT_FALSE(std::filesystem::exists(work.root / "PS/new.ps"));
+    EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(OpenedSince(before), std::vector<std::string>{});
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A file replaced whole keeps the permissions its user gave it (a report made private stays
+// private), on every path that replaces one; a new file gets what the file-creation mask leaves.
+TEST(TextFile, AReplacedFileKeepsItsPermissions) {
+    struct Way {
+        const char* name;
+        void (*replace)();
+    };
+    const Way ways[] = {
+        {"a run's file", [] { base::WriteWholeFile("OUTPUT\\old.dat", "new\r\n"); }},
+        {"a file the user edits",
+         [] {
+             base::TextFile file;
+             base::CreateWholeFile(file, "output\\OLD.DAT");
+             base::WriteLine(file, "new");
+             EXPECT_FALSE(base::FinishWholeFile(file).Failed());
+         }},
+        {"a user's output",
+         [] {
+             base::UserOutput out;
+             EXPECT_EQ(base::OpenUserOutput(out, "OUTPUT/old.dat"), "");
+             base::WriteUserOutput(out, "new\r\n");
+             EXPECT_EQ(base::FinishUserOutput(out), "");
+         }},
+    };
+    for (const Way& way : ways)
+        for (const mode_t mode : {0600, 0640, 0604, 0644, 0755, 0666}) {
+            WorkDir work;
+            work.Write("OUTPUT/old.dat", "old\r\n");
+            ASSERT_EQ(::chmod((work.root / "OUTPUT/old.dat").c_str(), mode), 0);
+            way.replace();
+            EXPECT_EQ(work.Read("OUTPUT/old.dat"), "new\r\n") << way.name;
+            EXPECT_EQ(ModeOf(work.root / "OUTPUT/old.dat"), mode) << way.name << " " << std::oct << mode;
+        }
+    WorkDir work;
+    std::ofstream(work.root / "OUTPUT/plain.dat") << "made by the C++ library";
+    base::WriteWholeFile("OUTPUT\\new.dat", "new\r\n");
+    EXPECT_EQ(ModeOf(work.root / "OUTPUT/new.dat"), ModeOf(work.root / "OUTPUT/plain.dat"));
 }
 
 }  // namespace

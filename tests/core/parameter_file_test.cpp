@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_stop.hpp"
 #include "core/indexing.hpp"
 #include "core/parameter_text.hpp"
 #include "core/run_values.hpp"
@@ -20,6 +21,7 @@
 #include "report/run_files.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace {
 
@@ -458,7 +460,7 @@ TEST(ParameterFile, SavedFileLoadsBack) {
 TEST(ParameterFile, LoadDropsTheLastRun) {
     WorkDir work;
     core::RunSession session = testsupport::NewSession();
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     ASSERT_TRUE(session.lastRun.has_value());
     ASSERT_FALSE(report::LoadParameters(session).Refused());
     EXPECT_FALSE(session.lastRun.has_value()) << "the readout must not show spots of other parameters";
@@ -519,9 +521,9 @@ TEST(ParameterFile, MissingFileStopsTheProgram) {
     try {
         report::LoadParameters(session);
         FAIL() << "no stop";
-    } catch (const platform::Terminated& stop) {
-        EXPECT_EQ(stop.exitCode, 2);
-        EXPECT_EQ(stop.message,
+    } catch (const base::Stop& stop) {
+        EXPECT_EQ(stop.code, 2);
+        EXPECT_EQ(std::string(stop.what()),
                   "pelorantis: runtime error 2: cannot open INPUT\\missing.inp: No such file or directory");
     }
 }

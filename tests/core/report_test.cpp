@@ -7,6 +7,7 @@
 #include "report/run_files.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace {
 
@@ -14,7 +15,7 @@ using testsupport::SplitLines;
 using testsupport::WorkDir;
 
 std::vector<std::string> RunAndReadReport(const WorkDir& work, core::RunSession& session) {
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     return SplitLines(work.Read("OUTPUT/pelor.dat"));
 }
 
@@ -35,7 +36,7 @@ int AcceptedCount(const core::Spot& spot) {
 TEST(Report, DefaultRunWritesBannerTraceTableAndCandidatesByteForByte) {
     WorkDir work;
     core::RunSession session = testsupport::NewSession();
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     const std::string text = work.Read("OUTPUT/pelor.dat");
     const std::string hyphens(63, '-');
     const std::vector<std::string> expected = {
@@ -105,7 +106,7 @@ TEST(Report, EachKindReportsTwelveCandidatesInItsGroup) {
 TEST(Report, TraceRowsAndTheResultTheReadoutReads) {
     WorkDir work;
     core::RunSession session = testsupport::NewSession();
-    const core::RunResult& result = report::ComputeAndWriteRun(session);
+    const core::RunResult& result = report::ComputeAndWriteRun(session, ui::TimeStampNow());
     ASSERT_TRUE(session.lastRun.has_value());
     EXPECT_EQ(&*session.lastRun, &result) << "the readout reads what the run returned";
     const float expectedAngles[] = {49.729f, 31.822f, 24.269f, 20.983f, 20.039f};
@@ -179,7 +180,7 @@ TEST(Report, TypedAxialRatioIsReplacedByThePhaseValue) {
 TEST(Report, ReferenceTableFile) {
     WorkDir work;
     core::RunSession session = testsupport::NewSession();
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     const auto first = work.Read("SYSTEM/table1.dat");
     const auto lines = SplitLines(first);
     ASSERT_EQ(lines.size(), 20u);
@@ -191,7 +192,7 @@ TEST(Report, ReferenceTableFile) {
     // The same after every run, whatever the parameters.
     session.parameters.phase = 5;
     session.parameters.vectors[1] = {3, 7};
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     EXPECT_EQ(work.Read("SYSTEM/table1.dat"), first);
 }
 

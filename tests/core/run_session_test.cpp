@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/error_stop.hpp"
 #include "core/indexing.hpp"
 #include "core/run_values.hpp"
 #include "mainscreen/screen_state.hpp"
@@ -14,6 +15,7 @@
 #include "report/run_files.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(ComputeAndWriteRun, KeepsTheResultHandsOnTheCarryAndShowsTheStandardAxialRa
     session.parameters.axialRatio = 1.0f;
     session.parameters.vectorCount = 2;
     session.parameters.vectors[2] = {3, 2};
-    const core::RunResult& result = report::ComputeAndWriteRun(session);
+    const core::RunResult& result = report::ComputeAndWriteRun(session, ui::TimeStampNow());
 
     core::RunCarry carry;
     const core::RunResult expected = core::ComputeRun(core::InputOf(session.parameters), carry);
@@ -83,11 +85,11 @@ TEST(ComputeAndWriteRun, MissingDirectoriesStopTheRunWithTheSystemError) {
         core::RunSession session = testsupport::NewSession();
         std::filesystem::remove_all(work.root / c.directory);
         try {
-            report::ComputeAndWriteRun(session);
+            report::ComputeAndWriteRun(session, ui::TimeStampNow());
             ADD_FAILURE() << c.directory << ": the run did not stop";
-        } catch (const platform::Terminated& stop) {
-            EXPECT_EQ(stop.exitCode, 2);
-            EXPECT_EQ(stop.message, c.message);
+        } catch (const base::Stop& stop) {
+            EXPECT_EQ(stop.code, 2);
+            EXPECT_EQ(std::string(stop.what()), c.message);
         }
     }
 }
@@ -95,9 +97,9 @@ TEST(ComputeAndWriteRun, MissingDirectoriesStopTheRunWithTheSystemError) {
 TEST(ComputeAndWriteRun, SecondRunReplacesTheReport) {
     WorkDir work;
     core::RunSession session = testsupport::NewSession();
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     const auto first = work.Read("OUTPUT/pelor.dat");
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     EXPECT_EQ(work.Read("OUTPUT/pelor.dat"), first) << "replaced, not appended";
 }
 

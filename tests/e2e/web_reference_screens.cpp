@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/program.hpp"
+#include "base/error_stop.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
         app::RunProgram();
     } catch (const headless::ScriptExhausted&) {
         // The script ends while the program waits for the next click.
-    } catch (const platform::Terminated& stop) {
-        std::fprintf(stderr, "%s\n", stop.message.c_str());
+    } catch (const base::Stop& stop) {
+        std::fprintf(stderr, "%s\n", std::string(stop.what()).c_str());
         return 1;
     }
     return written == 3 ? 0 : 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_stop.hpp"
 #include "fuzz_support.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screens::ViewDataFile("OUTPUT\\pelor.dat");
     } catch (const headless::ScriptExhausted&) {
         return 0;
-    } catch (const platform::Terminated&) {
+    } catch (const base::Stop&) {
         return 0;
     }
     if (!fuzz::ScreenAsKept()) fuzz::Fault("the screen was not put back");

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/error_stop.hpp"
 #include "core/indexing.hpp"
 #include "core/run_values.hpp"
 #include "fuzz_support.hpp"
@@ -136,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             core::RunCarry carry;
             const core::RunResult result = core::ComputeRun(input, carry);
             if (result.phase != input.phase) fuzz::Fault("the run is of another phase");
-        } catch (const platform::Terminated& stop) {
-            fuzz::Fault("a run of the values taken stopped the program: " + stop.message);
+        } catch (const base::Stop& stop) {
+            fuzz::Fault("a run of the values taken stopped the program: " + std::string(stop.what()));
         } catch (const std::exception& error) {
             fuzz::Fault(std::string("a run of the values taken threw: ") + error.what());
         }

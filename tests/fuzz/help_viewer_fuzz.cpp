@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error_stop.hpp"
 #include "fuzz_support.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screens::ShowHelp("pelor.hlp");
     } catch (const headless::ScriptExhausted&) {
         return 0;
-    } catch (const platform::Terminated&) {
+    } catch (const base::Stop&) {
         return 0;
     }
     if (!fuzz::ScreenAsKept()) fuzz::Fault("the screen was not put back");

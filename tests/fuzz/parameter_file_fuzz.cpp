@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/dos_path.hpp"
+#include "base/error_stop.hpp"
 #include "base/text_conversions.hpp"
 #include "core/indexing.hpp"
 #include "core/parameter_text.hpp"
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::ParameterProblem problem;
     try {
         problem = report::LoadParameters(session);
-    } catch (const platform::Terminated& stop) {
-        fuzz::Fault("the loader stopped the program: " + stop.message);
+    } catch (const base::Stop& stop) {
+        fuzz::Fault("the loader stopped the program: " + std::string(stop.what()));
     }
 
     // The loader is the text reader behind a file: the same refusal, or the same values taken. (It
@@ -115,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         core::RunCarry carry;
         const core::RunResult result = core::ComputeRun(core::InputOf(after), carry);
-        report::WriteRunFiles(result, session.reportFileName, session.psFileName, base::TimeStampText());
-    } catch (const platform::Terminated& stop) {
-        fuzz::Fault("a run from an accepted file stopped the program: " + stop.message);
+        report::WriteRunFiles(result, session.reportFileName, session.psFileName, "(12:00/1.1.2000)");
+    } catch (const base::Stop& stop) {
+        fuzz::Fault("a run from an accepted file stopped the program: " + std::string(stop.what()));
     }
     for (const std::string& file : report::RunFileNames(session.reportFileName, session.psFileName))
         if (!fuzz::Exists(base::HostPath(file))) fuzz::Fault("the run did not write " + file);

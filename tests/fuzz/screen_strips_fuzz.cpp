@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_stop.hpp"
 #include "fuzz_support.hpp"
 #include "platform/platform.hpp"
 #include "support/screen.hpp"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::SetViewPort(0, ViewportTop, 639, 479, true);
     try {
         ui::RestoreScreenFromFiles("TMP\\hlp");
-    } catch (const platform::Terminated&) {
+    } catch (const base::Stop&) {
         return 0;
     }
 

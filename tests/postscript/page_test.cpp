@@ -17,6 +17,7 @@
 #include "postscript/ps_writer.hpp"
 #include "report/run_files.hpp"
 #include "support/session.hpp"
+#include "ui/time_stamp.hpp"
 
 namespace postscript {
 namespace {
@@ -129,14 +130,14 @@ std::size_t CountEnding(const Lines& lines, const std::string& ending) {
 
 // The page of a run of the session's parameters.
 Lines RunAndReadPage(const pagetest::WorkDir& dir, core::RunSession& session) {
-    report::ComputeAndWriteRun(session);
+    report::ComputeAndWriteRun(session, ui::TimeStampNow());
     return testsupport::ReadDosLines(dir.root / "PS" / session.psFileName);
 }
 
 TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
     pagetest::WorkDir dir;
     headless::SetDateTime({1997, 11, 3, 9, 5, 0, 0});
-    PsPageStart(dir.ps, "start.ps");
+    PsPageStart(dir.ps, "start.ps", ui::TimeStampNow());
     PsClose(dir.ps);
     const Lines page = testsupport::ReadDosLines(dir.root / "PS/start.ps");
     Lines expected = PageStartLines("(09:05/3.11.1997)");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_stop.hpp"
 #include "base/numeric.hpp"
 #include "page_files.hpp"
 #include "platform/platform.hpp"
@@ -182,9 +183,9 @@ TEST(PsWriter, MissingDirectoryStopsWithTheSystemErrorCode) {
     try {
         PsOpen(dir.ps, "PS\\pelor.ps", "t", "c");
         FAIL() << "the page was created without its directory";
-    } catch (const platform::Terminated& stop) {
-        EXPECT_EQ(stop.exitCode, ENOENT);
-        EXPECT_THAT(stop.message, ::testing::HasSubstr("PS\\pelor.ps"));
+    } catch (const base::Stop& stop) {
+        EXPECT_EQ(stop.code, ENOENT);
+        EXPECT_THAT(std::string(stop.what()), ::testing::HasSubstr("PS\\pelor.ps"));
     }
     EXPECT_FALSE(PsIsOpen(dir.ps));
 }

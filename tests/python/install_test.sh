@@ -23,8 +23,10 @@ env -i HOME="$scratch/home" PATH=/usr/bin:/bin "$python" - "$stub" <<'PY'
 import ast, sys, pelorantis
 tree = ast.parse(open(sys.argv[1]).read())
 functions = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+classes = {node.name for node in tree.body if isinstance(node, ast.ClassDef)}
 public = {name for name in dir(pelorantis) if not name.startswith("_")}
-assert functions == public, (functions, public)
+# Every function of the stub is the module's, and every name of the module is the stub's.
+assert functions | (public & classes) == public, (functions, classes, public)
 PY
 
 "$cmake" --install "$build" --prefix "$scratch/opt" > "$scratch/opt.log"

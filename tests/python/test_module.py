@@ -270,8 +270,12 @@ def parameters(node):
 
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../src/python/pelorantis.pyi")) as f:
-    declared = [node for node in ast.parse(f.read()).body if isinstance(node, ast.FunctionDef)]
-assert {node.name for node in declared} == {n for n in dir(pelorantis) if not n.startswith("_")}, declared
+    stub = ast.parse(f.read()).body
+declared = [node for node in stub if isinstance(node, ast.FunctionDef)]
+# The module's names are the stub's functions and its exception class.
+public = {n for n in dir(pelorantis) if not n.startswith("_")}
+assert {node.name for node in declared} | {"StopError"} == public, (declared, public)
+assert any(isinstance(node, ast.ClassDef) and node.name == "StopError" for node in stub)
 for node in declared:  # each overload too
     function = getattr(pelorantis, node.name)
     shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
@@ -484,6 +488,15 @@ for arguments, reason in [
         assert reason in str(refused), f"match({arguments}): {str(refused)!r}"
     else:
         raise AssertionError(f"match({arguments}) was not refused")
+
+# An error stop of the program's file operations arrives as StopError, an OSError with its code.
+try:
+    pelorantis._error_stop(2, "cannot open", "SYSTEM\\pelor.hlp", "No such file or directory")
+except pelorantis.StopError as stop:
+    assert isinstance(stop, OSError) and stop.errno == 2 and stop.filename == "SYSTEM\\pelor.hlp", stop
+    assert stop.strerror == "cannot open: No such file or directory" and stop.operation == "cannot open", stop
+else:
+    raise AssertionError("_error_stop raised nothing")
 
 # rows(): one flat record per candidate, its fields those of the run, the vector, the spot, the
 # trace row and the candidate.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/error_stop.hpp"
 #include "platform/headless/headless.hpp"
 #include "platform/platform.hpp"
 #include "ui/graphics.hpp"
@@ -86,8 +87,8 @@ int BeepCount() {
 int StopCode(const std::function<void()>& action) {
     try {
         action();
-    } catch (const platform::Terminated& stop) {
-        return stop.exitCode;
+    } catch (const base::Stop& stop) {
+        return stop.code;
     }
     return 0;
 }

@@ -264,9 +264,21 @@ var WebHost = {
     }
   },
 
-  // The end of the program unwinds its stack by throwing ExitStatus: that is no error.
+  // The end of the program unwinds its stack by throwing ExitStatus: that is no error. An error stop
+  // leaves the program as a C++ exception, the address of the thrown object (the page catches none
+  // in C++): the program ends it as the window does, with its report and code (app/web_stop.cpp).
+  // The runtime keeps the thrown object's type 12 bytes before it.
   unlessExit: function(e) {
-    if (!(e instanceof ExitStatus)) throw e;
+    if (e instanceof ExitStatus) return;
+    if (typeof e === 'number') {
+      try {
+        if (Module['_pelorantis_stop'](e, HEAP32[(e - 12) >> 2])) return;
+      } catch (end) {
+        if (end instanceof ExitStatus) return;
+        throw end;
+      }
+    }
+    throw e;
   },
 
   // Files of the template that the working directory lacks are copied into it: on the first visit
