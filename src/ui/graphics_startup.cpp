@@ -11,7 +11,6 @@ namespace ui {
 void StartGraphics() {
     platform::OpenScreen();
     InitGraph();
-    PrepareMouseForHercules(VgaDriver, 0);
     SetPointerShape(1);
 }
 

@@ -3,9 +3,6 @@
 
 namespace ui {
 
-// Number of the graphics driver of the 16-colour VGA mode; the monochrome adapter (7) never occurs.
-constexpr int VgaDriver = 9;
-
 // Opens the 640x480, 16-colour screen with a clean drawing state and readies the arrow pointer.
 // The pointer stays hidden; the first drawing of the main screen shows it.
 void StartGraphics();

@@ -379,7 +379,4 @@ bool PointInBox(int x, int y, int x1, int y1, int x2, int y2) {
     return x1 < x && x < x2 && y1 < y && y < y2;
 }
 
-// The monochrome adapter never occurs here: nothing to prepare.
-void PrepareMouseForHercules(int /*driver*/, int /*page*/) {}
-
 }  // namespace ui

@@ -72,6 +72,5 @@ ControlArea BoxArea(int x1, int y1, int x2, int y2);  // as PointInBox
 // button reads as up until it is let go. Its caller pauses 400 ms first, which sets the rate.
 void RepeatWhileHeld(ControlArea control);
 bool PointInBox(int x, int y, int x1, int y1, int x2, int y2);
-void PrepareMouseForHercules(int driver, int page);
 
 }  // namespace ui
