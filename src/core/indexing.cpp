@@ -119,8 +119,8 @@ void SearchSpot(Spot& spot, int q, int p, float axialRatio, const TraceAngles& t
         const double f = w - std::trunc(w);
         if (!(1.0 - f < 0.0001 || (f < 0.0001 && w != 0.0f))) continue;
         ++slot;
-        const bool blankLineBefore = kind != carry.lastSpotKind && kind != 3 && kind != 4;
         if (TraceRowOfKind[kind] == 0) continue;
+        const bool blankLineBefore = kind != carry.lastSpotKind;
         carry.lastSpotKind = static_cast<std::uint8_t>(kind);
 
         // Kinds 1 and 2 take the second index vector of a reference row, kinds 5 to 7 the first.
