@@ -31,9 +31,6 @@ constexpr double C18 = 0.3141592654;
 constexpr double EdgeAGDirection = 0.31415922;
 constexpr float Scale = 110.0f * 2.2f;  // S, kept in single precision
 
-// Which trace row a spot kind is compared with (0: the kind measures nothing).
-constexpr int TraceRowOfKind[8] = {0, 2, 4, 0, 0, 1, 3, 5};
-
 // Trace angles indexed by row 1..5.
 struct TraceAngles {
     std::array<float, 5> rows{};

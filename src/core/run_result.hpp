@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/indexed_array.hpp"
+
 namespace core {
 
 struct ReciprocalVector {
@@ -72,6 +74,9 @@ struct Spot {
     // Hits of the spot's trace row. Spots at the corners G and H (kinds 3 and 4) measure none.
     std::vector<Candidate> candidates;
 };
+
+// The trace row a spot of each kind is compared with: 0 for the corners G and H, which measure none.
+inline constexpr base::IndexedArray<int, 1, 7> TraceRowOfKind{{2, 4, 0, 0, 1, 3, 5}};
 
 // One straight piece of a trace, on the screen and on the page.
 struct TraceSegment {

@@ -79,8 +79,7 @@ typename Builder::Value CandidateTree(Builder& b, const core::Candidate& c) {
 // Where a spot of this kind stands: its angle to the ten-fold axis (the trace row's, or 90 at the
 // corners G and H) and the azimuth of its edge (18 for A-G, 0 for A-H), in degrees.
 inline double SpotAngleToAxis(const core::VectorResult& v, const core::Spot& s) {
-    constexpr int RowOfKind[8] = {0, 2, 4, 0, 0, 1, 3, 5};
-    const int row = RowOfKind[s.kind];
+    const int row = core::TraceRowOfKind[s.kind];
     return row == 0 ? 90.0 : Stored(v.traceAngles[static_cast<std::size_t>(row - 1)]);
 }
 inline double SpotAzimuth(const core::Spot& s) {
