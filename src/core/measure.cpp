@@ -295,7 +295,7 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
     if (const std::string problem = MeasureInputProblem(input); !problem.empty())
         throw std::invalid_argument(problem);
     const float axialRatio = DefaultAxialRatio[input.phase];
-    const int maxP = input.maxP > 0 ? input.maxP : 4 * input.phase;
+    const int maxP = input.maxP > 0 ? input.maxP : MaxWindowP(input.phase);
     const MeasuredTilts measured = MeasureTilts(input);
 
     std::vector<Prediction> predictions;
@@ -323,7 +323,7 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
                 if (other == input.phase) continue;
                 const double scaled = p * static_cast<double>(DefaultAxialRatio[other]) / axialRatio;
                 const long otherP = std::lround(scaled);
-                if (otherP < 1 || otherP > 4 * other || std::fabs(scaled - otherP) > 1e-3) continue;
+                if (otherP < 1 || otherP > MaxWindowP(other) || std::fabs(scaled - otherP) > 1e-3) continue;
                 if (VectorAlpha(q, static_cast<int>(otherP), DefaultAxialRatio[other]) == h.alpha)
                     hypothesis.sameAlphaElsewhere.push_back(std::string(PhaseNames[other]) + " " +
                                                             QLabelTable[q] + " " + std::to_string(otherP));

@@ -36,6 +36,11 @@ constexpr ValueRange PhaseRange{"phase", 1, 8};
 constexpr ValueRange VectorCountRange{"number of vectors", 1, MaxVectors};
 constexpr ValueRange QRange{"q", 1, 4};
 constexpr ValueRange PRange{"p", 1, 255};
+// The largest P the window's stepper reaches for a phase: P runs 1..4 times the phase number. The
+// measure ranking and the sweep try the same range unless told otherwise.
+constexpr int MaxWindowP(int phase) {
+    return 4 * phase;
+}
 
 constexpr bool IsValidPhase(long phase) {
     return PhaseRange.Contains(phase);

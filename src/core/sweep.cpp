@@ -39,7 +39,7 @@ std::vector<RunInput> SweepInputs(const SweepRequest& request) {
     if (qs.empty()) qs = {1, 2, 3, 4};
     std::vector<RunInput> inputs;
     for (const int phase : phases) {
-        const int pMax = request.pMax != 0 ? request.pMax : 4 * phase;
+        const int pMax = request.pMax != 0 ? request.pMax : MaxWindowP(phase);
         for (const int q : qs)
             for (int p = request.pMin; p <= pMax; ++p)
                 inputs.push_back({phase,

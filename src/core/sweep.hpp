@@ -12,7 +12,7 @@ struct SweepRequest {
     std::vector<int> phases;  // 1..8; empty: all eight
     std::vector<int> qs;      // 1..4; empty: all four
     int pMin = 1;
-    int pMax = 0;  // 0: 4 times each phase's number, the range the window cycles
+    int pMax = 0;  // 0: MaxWindowP of each phase, the range the window cycles
 };
 
 // Why the request cannot be swept, or empty.

@@ -70,7 +70,7 @@ void CycleQ(core::Parameters& parameters, ScreenState& screen, int k) {
 void CycleP(core::Parameters& parameters, ScreenState& screen, int k) {
     if (k > parameters.vectorCount) return;
     auto& p = parameters.vectors[k].p;
-    p = p >= 4 * parameters.phase ? 1 : p + 1;
+    p = p >= core::MaxWindowP(parameters.phase) ? 1 : p + 1;
     for (int i = 1; i <= 9; ++i) screen.pLabels[i] = base::IntToText(parameters.vectors[i].p);
     RedrawVectorGrid(parameters, screen);
     StepAndPause(static_cast<CommandId>(CmdCycleP + k));
@@ -148,7 +148,7 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
 // as execute makes it. A request the window could not have set up is refused with a beep.
 void CarryHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
     if (request.phase < 1 || request.phase > 8 || !core::IsValidQ(request.q) || request.p < 1 ||
-        request.p > 4 * request.phase) {
+        request.p > core::MaxWindowP(request.phase)) {
         ui::Beep();
         return;
     }

@@ -198,7 +198,7 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
     b.Add(holder, "ty", input.holderLimits.ty);
     b.Add(measured, "holderLimits", std::move(holder));
     input.eta ? b.Add(measured, "eta", *input.eta) : b.Add(measured, "eta", b.Null());
-    b.Add(measured, "maxP", input.maxP > 0 ? input.maxP : 4 * input.phase);
+    b.Add(measured, "maxP", input.maxP > 0 ? input.maxP : core::MaxWindowP(input.phase));
 
     const auto rowsOf = [&b](const std::vector<int>& rows) {
         typename Builder::Value array = b.Array();
