@@ -147,8 +147,8 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
 // vector as V1, the one vector, shown on the panel as a loaded file would show them; then the run,
 // as execute makes it. A request the window could not have set up is refused with a beep.
 void CarryHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
-    if (request.phase < 1 || request.phase > 8 || !core::IsValidQ(request.q) || request.p < 1 ||
-        request.p > core::MaxWindowP(request.phase)) {
+    if (!core::PhaseRange.Contains(request.phase) || !core::QRange.Contains(request.q) ||
+        !core::PRange.Contains(request.p) || request.p > core::MaxWindowP(request.phase)) {
         ui::Beep();
         return;
     }
