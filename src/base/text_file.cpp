@@ -19,6 +19,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/dos_path.hpp"
 #include "base/error_stop.hpp"
@@ -98,21 +99,34 @@ int CreateRegistered(const std::string& hostPath) {
     return descriptor;
 }
 
-void Forget(const std::string& hostPath) {
-    const std::string key = RegisterKey(hostPath);
+void ForgetKey(const std::string& key) {
     std::vector<std::string>& files = TemporaryFiles();
     const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     files.erase(std::remove(files.begin(), files.end(), key), files.end());
 }
 
-// A file written whole that fails on the way takes its temporary file with it.
-void DiscardTemporary(TextFile& file) {
-    if (file.temporary.empty()) return;
+void Forget(const std::string& hostPath) {
+    ForgetKey(RegisterKey(hostPath));
+}
+
+// Closes the file unchecked; a temporary file not yet put in place is removed and taken off the
+// register. What a file let go early needs: nothing here throws or stops the program.
+void Release(TextFile& file) noexcept {
     if (file.handle) std::fclose(file.handle);
     file.handle = nullptr;
+    if (file.temporary.empty()) return;
     std::remove(file.temporary.c_str());
-    Forget(file.temporary);
+    try {
+        ForgetKey(file.temporary);  // named by its key already: nothing to allocate
+    } catch (...) {
+        // Left on the register, whose lock failed: removing it again at exit does no harm.
+    }
     file.temporary.clear();
+}
+
+// A file written whole that fails on the way takes its temporary file with it.
+void DiscardTemporary(TextFile& file) {
+    if (!file.temporary.empty()) Release(file);
 }
 
 void Fail(TextFile& file, int osError, const char* what) {
@@ -229,17 +243,16 @@ void Reset(TextFile& file, std::string_view dosName, bool writing) {
     file.writing = writing;
 }
 
-void Open(TextFile& file, std::string_view dosName, const char* mode, const char* what, bool writing) {
-    Reset(file, dosName, writing);
-    if (!writing) {
-        int error = 0;
-        const char* reason = nullptr;
-        if (!RegularFile(HostPath(dosName), error, reason)) {
-            if (reason) RuntimeErrorStop(error, what, dosName, reason);
-            FileErrorStop(error, what, dosName);
-        }
+// Opens a regular file for reading.
+void Open(TextFile& file, std::string_view dosName, const char* what) {
+    Reset(file, dosName, false);
+    int error = 0;
+    const char* reason = nullptr;
+    if (!RegularFile(HostPath(dosName), error, reason)) {
+        if (reason) RuntimeErrorStop(error, what, dosName, reason);
+        FileErrorStop(error, what, dosName);
     }
-    file.handle = OpenChecked(dosName, mode, what);
+    file.handle = OpenChecked(dosName, "rb", what);
 }
 
 int Peek(TextFile& file) {
@@ -275,6 +288,32 @@ void ConsumeLineEnd(TextFile& file) {
 
 }  // namespace
 
+TextFile::TextFile(TextFile&& other) noexcept {
+    *this = std::move(other);
+}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+    if (this == &other) return *this;
+    Release(*this);
+    // Every field: what it owns (the handle, the temporary file) leaves `other` empty-handed.
+    handle = std::exchange(other.handle, nullptr);
+    name = std::move(other.name);
+    writing = other.writing;
+    linesRead = other.linesRead;
+    keepsProblems = other.keepsProblems;
+    problem = std::move(other.problem);
+    temporary = std::move(other.temporary);
+    other.temporary.clear();
+    hostTarget = std::move(other.hostTarget);
+    pending = std::move(other.pending);
+    durable = other.durable;
+    return *this;
+}
+
+TextFile::~TextFile() {
+    Release(*this);
+}
+
 std::string FileProblem::Text() const {
     std::string text = file + ": " + what;
     if (!reason.empty()) text += " (" + reason + ")";
@@ -288,11 +327,8 @@ void CreateTextFile(TextFile& file, std::string_view dosName, std::size_t knownS
     file.durable = false;
     if (problem.Failed()) FileErrorStop(problem.osError, problem.what, dosName);
 }
-void AppendTextFile(TextFile& file, std::string_view dosName) {
-    Open(file, dosName, "ab", "cannot append to", true);
-}
 void OpenTextFile(TextFile& file, std::string_view dosName) {
-    Open(file, dosName, "rb", "cannot open", false);
+    Open(file, dosName, "cannot open");
 }
 
 bool TryOpenTextFile(TextFile& file, std::string_view dosName) {
@@ -360,11 +396,6 @@ void WriteLine(TextFile& file, std::string_view text) {
 
 bool AtEndOfFile(TextFile& file) {
     return Peek(file) == EOF;
-}
-
-bool AtEndOfLine(TextFile& file) {
-    const int c = Peek(file);
-    return c == EOF || IsLineEnd(c);
 }
 
 std::string ReadChars(TextFile& file, std::size_t maxLength) {
@@ -439,15 +470,14 @@ FileProblem CreateWholeHostFile(TextFile& file, std::string_view name, const std
             return file.problem;
         }
     }
-    // A replaced file keeps its permissions, as it did when it was rewritten in place; the new file
-    // has them already unless the old one has bits the file-creation mask takes away.
-    static const mode_t creationMode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    if (replacing && S_ISREG(existing.st_mode) && (existing.st_mode & 07777) != creationMode)
-        static_cast<void>(::fchmod(descriptor, existing.st_mode & 07777));
+    // A replaced file keeps its permissions, as it did when it was rewritten in place. The new file
+    // has them already unless the old one differs from what the file-creation mask left of 0666;
+    // the new file's own mode tells, where reading the mask would mean changing it for every thread.
+    if (replacing && S_ISREG(existing.st_mode)) {
+        struct stat created {};
+        if (::fstat(descriptor, &created) != 0 || (created.st_mode & 07777) != (existing.st_mode & 07777))
+            static_cast<void>(::fchmod(descriptor, existing.st_mode & 07777));
+    }
 #if defined(__linux__)
     // Blocks placed now are not placed again when the rename flushes the new file (ext4 does that
     // for a file renamed over another). A failure here shows again in the write.
@@ -523,23 +553,17 @@ void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::si
 
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize) {
     TextFile file;
-    Open(file, dosName, "rb", "cannot open", false);
-    std::FILE* handle = file.handle;
-    file.handle = nullptr;
+    Open(file, dosName, "cannot open");
     std::vector<std::uint8_t> data;
     std::uint8_t buffer[65536];
     errno = 0;
     // One byte past the bound tells a file that is too long from one that fits.
     for (std::size_t n;
          data.size() <= maxSize &&
-         (n = std::fread(buffer, 1, std::min(sizeof buffer, maxSize + 1 - data.size()), handle)) > 0;)
+         (n = std::fread(buffer, 1, std::min(sizeof buffer, maxSize + 1 - data.size()), file.handle)) > 0;)
         data.insert(data.end(), buffer, buffer + n);
-    if (std::ferror(handle)) {
-        const int error = errno;
-        std::fclose(handle);
-        FileErrorStop(error, "cannot read", dosName);
-    }
-    std::fclose(handle);
+    if (std::ferror(file.handle)) FileErrorStop(errno, "cannot read", dosName);
+    // Only read, so nothing can be lost at its close: the file closes itself, unchecked.
     return data;
 }
 

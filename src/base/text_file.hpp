@@ -26,7 +26,18 @@ struct FileProblem {
     std::string Text() const;
 };
 
+// Owns what it opens: a file let go without CloseTextFile or FinishWholeFile (an error stop thrown,
+// an early return) is closed, unchecked, and a file being written whole then takes its temporary
+// file with it, leaving the target as it was. Those two are where a close is checked and a file is
+// put in place; the destructor only keeps a path that leaves early from leaking.
 struct TextFile {
+    TextFile() = default;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;  // lets go of what this one held, as the destructor does
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
+
     std::FILE* handle = nullptr;
     std::string name;  // as the program names it, for the error report
     bool writing = false;
@@ -49,8 +60,7 @@ struct TextFile {
 // Written whole: a new temporary file beside the target, renamed over it by CloseTextFile, so a
 // failure never leaves half a file or destroys the old one. `knownSize`: as for CreateWholeFile.
 void CreateTextFile(TextFile& file, std::string_view dosName, std::size_t knownSize = 0);
-void AppendTextFile(TextFile& file, std::string_view dosName);  // opened for appending
-void OpenTextFile(TextFile& file, std::string_view dosName);    // opened for reading
+void OpenTextFile(TextFile& file, std::string_view dosName);  // opened for reading
 // Opens for reading without the error stop (existence probes); false when it cannot be opened.
 bool TryOpenTextFile(TextFile& file, std::string_view dosName);
 // Opens a file the user named for reading; it keeps its problems (see TextFile). Only regular
@@ -65,7 +75,6 @@ void WriteLine(TextFile& file, std::string_view text = {});
 
 // Reading, with the behaviour of the classic text-file reads:
 bool AtEndOfFile(TextFile& file);
-bool AtEndOfLine(TextFile& file);  // at a line end or at the end of the file
 // Up to `maxLength` characters, stopping before a line end (which stays unread).
 std::string ReadChars(TextFile& file, std::size_t maxLength);
 // Skips the rest of the current line and its line end.

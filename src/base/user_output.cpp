@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/dos_path.hpp"
 
@@ -36,7 +37,33 @@ std::string FinalTarget(const std::string& path) {
     return current;
 }
 
+// Closes a stream of its own, unchecked: for a stream let go early.
+void ReleaseStream(UserOutput& out) noexcept {
+    if (out.stream && out.ownsStream) std::fclose(out.stream);
+    out.stream = nullptr;
+    out.ownsStream = false;
+}
+
 }  // namespace
+
+UserOutput::UserOutput(UserOutput&& other) noexcept {
+    *this = std::move(other);
+}
+
+UserOutput& UserOutput::operator=(UserOutput&& other) noexcept {
+    if (this == &other) return *this;
+    ReleaseStream(*this);
+    path = std::move(other.path);
+    file = std::move(other.file);
+    stream = std::exchange(other.stream, nullptr);
+    ownsStream = std::exchange(other.ownsStream, false);
+    problem = std::move(other.problem);
+    return *this;
+}
+
+UserOutput::~UserOutput() {
+    ReleaseStream(*this);  // the file lets go of itself
+}
 
 std::string OpenUserOutput(UserOutput& out, const std::string& path) {
     out = UserOutput{};

@@ -18,7 +18,16 @@
 
 namespace base {
 
+// Owns what it opens, as a TextFile does: let go unfinished (an error stop thrown, an early
+// return), its stream is closed and a file replaced whole leaves its target as it was.
 struct UserOutput {
+    UserOutput() = default;
+    UserOutput(UserOutput&& other) noexcept;
+    UserOutput& operator=(UserOutput&& other) noexcept;
+    UserOutput(const UserOutput&) = delete;
+    UserOutput& operator=(const UserOutput&) = delete;
+    ~UserOutput();
+
     std::string path;             // as given
     TextFile file;                // a file replaced whole: its temporary
     std::FILE* stream = nullptr;  // standard output, a FIFO or a device

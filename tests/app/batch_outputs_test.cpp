@@ -70,6 +70,11 @@ TEST(BatchOutputs, EachKindOfTargetIsWrittenAsItsUserMeantOrRefused) {
     const Case cases[] = {
         {"a new name", "", "new.out", 0, "test -s new.out"},
         {"a regular file", "echo old > old.out", "old.out", 0, "! grep -q '^old$' old.out"},
+        {"a private file stays private, and so do the run's files it replaces",
+         "echo old > mine.out; echo old > OUTPUT/pelor.dat; chmod 600 mine.out OUTPUT/pelor.dat", "mine.out",
+         0,
+         "test $(stat -c %a mine.out) = 600 && test $(stat -c %a OUTPUT/pelor.dat) = 600 && "
+         "! grep -q '^old$' mine.out && ! grep -q '^old$' OUTPUT/pelor.dat"},
         {"an other-case twin is another file", "echo old > twin.out", "TWIN.out", 0,
          "grep -q '^old$' twin.out && test -s TWIN.out"},
         {"a backslash is part of the name", "mkdir -p sub", "'sub\\x.out'", 0,

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -219,22 +220,28 @@ TEST(TextFile, FilesWrittenFromMemoryReplaceTheOldOnesAndLetThemGo) {
     }
 }
 
-// The descriptors this process has open.
-std::set<int> DescriptorsOpen() {
-    std::set<int> open;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        open.insert(std::stoi(entry.path().filename().string()));
+// The descriptors this process has open, with what each points at (the listing's own left out).
+std::map<int, std::string> DescriptorsOpen() {
+    std::map<int, std::string> open;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("/proc/", 0) != 0) open[std::stoi(entry.path().filename().string())] = target;
+    }
     return open;
 }
 
-// What the descriptors opened since `before` point at.
-std::vector<std::string> OpenedSince(const std::set<int>& before) {
+// What the descriptors opened since `before` point at. The files a rename replaced are let go by a
+// thread of their own, so it is given a while to close them.
+std::vector<std::string> OpenedSince(const std::map<int, std::string>& before) {
     std::vector<std::string> opened;
-    std::error_code error;
-    for (const int descriptor : DescriptorsOpen())
-        if (!before.count(descriptor))
-            opened.push_back(
-                std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error).string());
+    for (int wait = 0; wait < 200; ++wait) {
+        opened.clear();
+        for (const auto& [descriptor, target] : DescriptorsOpen())
+            if (!before.count(descriptor)) opened.push_back(target);
+        if (opened.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return opened;
 }
 
@@ -310,7 +317,7 @@ TEST(TextFile, FilesLetGoUnfinishedCloseAndLeaveNoTemporary) {
     for (const Case& c : cases) {
         WorkDir work;
         work.Write("OUTPUT/old.dat", "old\r\n");
-        const std::set<int> before = DescriptorsOpen();
+        const std::map<int, std::string> before = DescriptorsOpen();
         EXPECT_EQ(testsupport::StopCode(c.operation), c.stop) << c.name;
         EXPECT_EQ(OpenedSince(before), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.name;
@@ -324,7 +331,7 @@ TEST(TextFile, FilesLetGoUnfinishedCloseAndLeaveNoTemporary) {
 TEST(TextFile, AMovedFileBelongsToItsNewOwner) {
     WorkDir work;
     work.Write("OUTPUT/old.dat", "old\r\n");
-    const std::set<int> before = DescriptorsOpen();
+    const std::map<int, std::string> before = DescriptorsOpen();
     {
         base::TextFile first;
         base::CreateWholeFile(first, "OUTPUT\\old.dat");
@@ -341,9 +348,16 @@ TEST(TextFile, AMovedFileBelongsToItsNewOwner) {
     EXPECT_EQ(OpenedSince(before), std::vector<std::string>{});
 }
 
-mode_t ModeOf(const std::filesystem::path& path) {
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// The permission bits of a file in octal ("600"), or empty when it is not there.
+std::string ModeOf(const std::filesystem::path& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    return ::stat(path.c_str(), &info) == 0 ? Octal(info.st_mode & 07777) : "";
 }
 
 // A file replaced whole keeps the permissions its user gave it (a report made private stays
@@ -377,7 +391,7 @@ TEST(TextFile, AReplacedFileKeepsItsPermissions) {
             ASSERT_EQ(::chmod((work.root / "OUTPUT/old.dat").c_str(), mode), 0);
             way.replace();
             EXPECT_EQ(work.Read("OUTPUT/old.dat"), "new\r\n") << way.name;
-            EXPECT_EQ(ModeOf(work.root / "OUTPUT/old.dat"), mode) << way.name << " " << std::oct << mode;
+            EXPECT_EQ(ModeOf(work.root / "OUTPUT/old.dat"), Octal(mode)) << way.name;
         }
     WorkDir work;
     std::ofstream(work.root / "OUTPUT/plain.dat") << "made by the C++ library";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,46 @@ TEST_F(FileUtils, CopyNoticeNamesTheMissingFile) {
     const int x = 120 + static_cast<int>(std::nearbyint((400 - 8.0 * message.size()) / 2)) + 1;
     EXPECT_EQ(testsupport::PixelsOf(LightCyan), testsupport::TextPixels(x, 315, message));
     EXPECT_FALSE(fs::exists("view.tmp"));
+}
+
+// The descriptors this process has open, with what each points at (the listing's own left out).
+std::map<int, std::string> OpenDescriptors() {
+    std::map<int, std::string> open;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind("/proc/", 0) != 0) open[std::stoi(entry.path().filename().string())] = target;
+    }
+    return open;
+}
+
+// What the descriptors opened since `before` point at.
+std::vector<std::string> OpenedSince(const std::map<int, std::string>& before) {
+    std::vector<std::string> opened;
+    for (const auto& [descriptor, target] : OpenDescriptors())
+        if (!before.count(descriptor)) opened.push_back(target);
+    return opened;
+}
+
+// The files being written whole in `directory`.
+std::vector<std::string> Temporaries(const fs::path& directory) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().rfind(".pelorantis-", 0) == 0) found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(FileUtils, StoppedCopiesLeaveNoOpenFileAndNoTemporary) {
+    fs::create_directory("OUTPUT");
+    scratch.Write("OUTPUT/copy.dat", "kept\r\n");
+    const std::map<int, std::string> before = OpenDescriptors();
+    // Each copy has its target's temporary file open when the missing source stops it.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(testsupport::StopCode([] { CopyTextFileWhole("INPUT\\none.inp", "OUTPUT\\copy.dat"); }),
+                  ENOENT);
+    EXPECT_EQ(OpenedSince(before), std::vector<std::string>{});
+    EXPECT_EQ(Temporaries("OUTPUT"), std::vector<std::string>{});
+    EXPECT_EQ(scratch.Read("OUTPUT/copy.dat"), "kept\r\n");
 }
 
 TEST_F(FileUtils, DeleteFileIfPresentDeletesOrDoesNothing) {
