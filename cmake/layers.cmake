@@ -97,9 +97,16 @@ endfunction()
 # ui and screens call the machine from their .cpp files only, and what stands on them reaches the
 # machine through them, not around them (core stays pure; mainscreen draws through ui).
 
-# The platform door: the headers directly in src/platform/.
+# The platform door: the headers directly in src/platform/, and the one input model behind them
+# (src/platform/input/: the buttons, the pointer, the keys and the host's requests), compiled once
+# for every backend. The model's own headers are the backends' side, what they feed it through:
+# platform_input, which the backends link and the layers above do not see.
 file(GLOB door_headers CONFIGURE_DEPENDS RELATIVE ${PELORANTIS_SRC} ${PELORANTIS_SRC}/platform/*.hpp)
-pelorantis_layer(platform HEADERS ${door_headers})
+file(GLOB input_headers CONFIGURE_DEPENDS RELATIVE ${PELORANTIS_SRC} ${PELORANTIS_SRC}/platform/input/*.hpp)
+file(GLOB input_sources CONFIGURE_DEPENDS RELATIVE ${PELORANTIS_SRC} ${PELORANTIS_SRC}/platform/input/*.cpp)
+pelorantis_layer(platform HEADERS ${door_headers} SOURCES ${input_sources})
+pelorantis_layer(platform_input HEADERS ${input_headers} LINKS pelorantis_platform)
+target_include_directories(pelorantis_platform PRIVATE ${PELORANTIS_LAYER_DIR}/platform_input)
 
 find_package(PkgConfig REQUIRED)
 if(PELORANTIS_BATCH_TOOL OR headless IN_LIST PELORANTIS_BACKENDS)
@@ -108,15 +115,16 @@ if(PELORANTIS_BATCH_TOOL OR headless IN_LIST PELORANTIS_BACKENDS)
 endif()
 if(headless IN_LIST PELORANTIS_BACKENDS)
   pelorantis_layer(headless BACKEND FOLDER platform/headless
-                   LINKS PUBLIC pelorantis_platform PRIVATE pelorantis_png)
+                   LINKS PUBLIC pelorantis_platform PRIVATE pelorantis_platform_input pelorantis_png)
 endif()
 if(sdl IN_LIST PELORANTIS_BACKENDS)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pelorantis_layer(sdl BACKEND FOLDER platform/sdl
-                   LINKS PUBLIC pelorantis_platform PRIVATE PkgConfig::SDL2)
+                   LINKS PUBLIC pelorantis_platform PRIVATE pelorantis_platform_input PkgConfig::SDL2)
 endif()
 if(web IN_LIST PELORANTIS_BACKENDS)
-  pelorantis_layer(web BACKEND FOLDER platform/web LINKS PUBLIC pelorantis_platform)
+  pelorantis_layer(web BACKEND FOLDER platform/web
+                   LINKS PUBLIC pelorantis_platform PRIVATE pelorantis_platform_input)
   # What the page's host script asks of the program: every wait gives the browser its turn (the
   # stack of a wait deep in a dialog needs more room than the default to be put aside); main is
   # started by web_host.js, which learns its exit status when the last wait is over; INPUT, OUTPUT

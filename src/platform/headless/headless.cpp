@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/button_state.hpp"
 #include "platform/cp437.hpp"
+#include "platform/input/input.hpp"
 #include "platform/platform.hpp"
 #include "platform/png/screen_png.hpp"
 #include "platform/screen_compose.hpp"
@@ -39,15 +39,6 @@ struct Backend {
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool open = false;
-    platform::PointerImage pointerImage;
-    platform::PointerOverlay pointer;
-    platform::PointerBox confinement;
-
-    int hostX = ScreenWidth / 2;
-    int hostY = ScreenHeight / 2;
-    platform::ButtonState buttons;
-    std::deque<int> keys;
-    std::deque<platform::HostRequest> requests;
 
     std::deque<Item> script;
     std::uint64_t holdFromUs = 0;   // where a Hold after the last step counts from
@@ -78,17 +69,6 @@ std::uint32_t NowMs() {
     return static_cast<std::uint32_t>(state.clockUs / 1000);
 }
 
-void FollowHost() {
-    state.pointer.x = platform::ConfineX(state.confinement, state.hostX);
-    state.pointer.y = platform::ConfineY(state.confinement, state.hostY);
-}
-
-void MoveHost(int x, int y) {
-    state.hostX = std::clamp(x, 0, ScreenWidth - 1);
-    state.hostY = std::clamp(y, 0, ScreenHeight - 1);
-    FollowHost();
-}
-
 bool IsButtonItem(const Item& item) {
     return item.kind == Item::Press || item.kind == Item::Release;
 }
@@ -97,10 +77,9 @@ void ApplyButtonItem(const Item& item) {
     if (item.kind == Item::Press) {
         // Stamped when the user pressed, as a real backend's events are: a step that falls due
         // during a pause reaches the program late, but happened on time.
-        state.buttons.Press(item.button, state.hostX, state.hostY,
-                            static_cast<std::uint32_t>(state.stepDueUs / 1000));
+        platform::input::Press(item.button, static_cast<std::uint32_t>(state.stepDueUs / 1000));
     } else {
-        state.buttons.Release(item.button);
+        platform::input::Release(item.button);
     }
 }
 
@@ -126,7 +105,7 @@ void RunDueStep() {
     const std::uint64_t dueUs = std::min(state.notBeforeUs, state.clockUs);
     state.stepDueUs = dueUs;
     if (first.kind == Item::Keys) {
-        state.keys.insert(state.keys.end(), first.keys.begin(), first.keys.end());
+        for (const int key : first.keys) platform::input::Key(key);
         state.script.pop_front();
     } else if (first.kind == Item::Action) {
         const std::function<void()> action = std::move(first.action);
@@ -134,7 +113,7 @@ void RunDueStep() {
         action();
     } else {
         if (first.kind == Item::Move) {
-            MoveHost(first.x, first.y);
+            platform::input::MovePointer(first.x, first.y);
             state.script.pop_front();
         }
         while (!state.script.empty() && IsButtonItem(state.script.front())) {
@@ -152,8 +131,8 @@ void Pump() {
     state.clockUs += std::uint64_t{headless::PollStepMs} * 1000;
     ++state.polls;
     RunDueStep();
-    if (state.script.empty() && state.keys.empty() && state.buttons.latched == 0 &&
-        state.buttons.pending.empty() && state.requests.empty()) {
+    if (state.script.empty() && !platform::input::KeyQueued() && !platform::input::PressUnreported() &&
+        !platform::HostRequestWaiting()) {
         if (++state.idlePolls > state.idlePollLimit) {
             throw headless::ScriptExhausted(
                 "headless: the program waits for input but the script is used up (" +
@@ -241,92 +220,34 @@ void PresentFrame() {
     state.presentedPalettes.push_back(state.palette);
 }
 
-void SetPointerImage(const std::uint16_t screenMask[16], const std::uint16_t cursorMask[16], int hotX,
-                     int hotY) {
-    std::copy(screenMask, screenMask + 16, state.pointerImage.screenMask.begin());
-    std::copy(cursorMask, cursorMask + 16, state.pointerImage.cursorMask.begin());
-    state.pointerImage.hotX = hotX;
-    state.pointerImage.hotY = hotY;
-}
-
-void SetPointerOverlay(bool visible, int x, int y) {
-    state.pointer = {visible, std::clamp(x, 0, ScreenWidth - 1), std::clamp(y, 0, ScreenHeight - 1)};
-}
-
-void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
-    state.confinement = {std::min(xmin, xmax), std::max(xmin, xmax), std::min(ymin, ymax),
-                         std::max(ymin, ymax)};
-}
-
 MouseSample PollMouse(bool takeLatch) {
     Pump();
-    return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
-}
-
-MouseSample PeekMouse() {
-    return state.buttons.Peek(state.hostX, state.hostY);
-}
-
-void SettleButtons(unsigned mask) {
-    state.buttons.Settle(mask);
-}
-
-void RepeatHeldButtons() {
-    state.buttons.RepeatHeld();
-}
-
-void EndRepeat() {
-    state.buttons.EndRepeat();
-}
-
-bool TakeClick(MouseSample& click) {
-    return state.buttons.TakeClick(click);
-}
-
-bool PressWaiting() {
-    return state.buttons.PressWaiting();
-}
-
-unsigned TakeButtonPresses(int button, int& x, int& y) {
-    return state.buttons.TakePresses(button, x, y);
-}
-
-bool TakeHostRequest(HostRequest& request) {
-    if (state.requests.empty()) return false;
-    request = state.requests.front();
-    state.requests.pop_front();
-    return true;
-}
-
-bool HostRequestWaiting() {
-    return !state.requests.empty();
+    return input::Sample(takeLatch);
 }
 
 void WarpMouse(int x, int y) {
-    MoveHost(x, y);
+    input::MovePointer(x, y);
 }
 
 // Without a poll: the script's next step is the user's next action, which comes after the dialog
 // has opened; only what is in the buffer now was typed before.
 void DiscardKeys() {
-    state.keys.clear();
+    input::DropKeys();
 }
 
 bool KeyWaiting() {
     Pump();
-    return !state.keys.empty();
+    return input::KeyQueued();
 }
 
 int ReadKey() {
-    while (state.keys.empty()) {
+    while (!input::KeyQueued()) {
         if (state.script.empty()) {
             throw headless::ScriptExhausted("headless: the program reads a key but nothing is left to type");
         }
         Pump();
     }
-    const int key = state.keys.front();
-    state.keys.pop_front();
-    return key;
+    return input::TakeKey();
 }
 
 std::uint32_t Milliseconds() {
@@ -367,7 +288,7 @@ void SoundOff() {
 }
 
 void Terminate(int exitCode, const std::string& message) {
-    state.pointer.visible = false;
+    input::HidePointer();
     throw Terminated{exitCode, message};
 }
 
@@ -432,7 +353,7 @@ Script& Script::Type(std::string_view text) {
 }
 
 Script& Script::Request(const platform::HostRequest& request) {
-    return Do([request] { state.requests.push_back(request); });
+    return Do([request] { platform::input::Request(request); });
 }
 
 Script& Script::Do(std::function<void()> action) {
@@ -453,6 +374,7 @@ Script& Script::Key(int code) {
 
 void Reset() {
     state = Backend{};
+    platform::input::Reset();
 }
 
 std::size_t PendingScriptItems() {
@@ -470,10 +392,6 @@ void SetDateTime(const platform::DateTime& when) {
     state.baseClockUs = state.clockUs;
 }
 
-void UseSystemDateTime() {
-    state.dateTimeSet = false;
-}
-
 bool ScreenOpen() {
     return state.open;
 }
@@ -485,30 +403,28 @@ std::uint8_t PixelIndex(int x, int y) {
 
 std::array<std::uint8_t, 3> ShownRgb(int x, int y, bool withPointer) {
     if (x < 0 || x >= ScreenWidth || y < 0 || y >= ScreenHeight) throw std::out_of_range("headless: pixel");
-    platform::PointerOverlay pointer = state.pointer;
+    platform::PointerOverlay pointer = platform::input::DrawnPointer();
     if (!withPointer) pointer.visible = false;
-    const PaletteEntry entry =
-        state.palette[platform::ShownIndex(state.framebuffer.data(), state.pointerImage, pointer, x, y)];
+    const PaletteEntry entry = state.palette[platform::ShownIndex(
+        state.framebuffer.data(), platform::input::PointerShape(), pointer, x, y)];
     return {platform::DacToByte(entry.red), platform::DacToByte(entry.green),
             platform::DacToByte(entry.blue)};
 }
 
 void WriteScreenPng(const std::string& path, bool withPointer) {
-    platform::PointerOverlay pointer = state.pointer;
+    platform::PointerOverlay pointer = platform::input::DrawnPointer();
     if (!withPointer) pointer.visible = false;
     std::vector<std::uint32_t> xrgb(ScreenWidth * ScreenHeight);
-    platform::ComposeXrgb(state.framebuffer.data(), state.palette, state.pointerImage, pointer, xrgb.data());
+    platform::ComposeXrgb(state.framebuffer.data(), state.palette, platform::input::PointerShape(), pointer,
+                          xrgb.data());
     platform::WriteXrgbPng(path, xrgb.data());
 }
 
 PointerState Pointer() {
-    return {state.pointer.visible,
-            state.pointer.x,
-            state.pointer.y,
-            state.pointerImage.screenMask,
-            state.pointerImage.cursorMask,
-            state.pointerImage.hotX,
-            state.pointerImage.hotY};
+    const platform::PointerOverlay& pointer = platform::input::DrawnPointer();
+    const platform::PointerImage& image = platform::input::PointerShape();
+    return {pointer.visible,  pointer.x,  pointer.y, image.screenMask,
+            image.cursorMask, image.hotX, image.hotY};
 }
 
 unsigned PollCount() {

@@ -84,7 +84,6 @@ void SetIdlePollLimit(int polls);
 // From now on Now() gives this date and time, advancing with the virtual clock. dayOfWeek is worked
 // out; the one given is ignored.
 void SetDateTime(const platform::DateTime& when);
-void UseSystemDateTime();
 
 // ---- what happened ------------------------------------------------------------------------------
 

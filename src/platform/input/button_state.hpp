@@ -1,4 +1,4 @@
-// The buttons as the backends keep them: held now, pressed since the last poll that took the press
+// The buttons as the input model keeps them: held now, pressed since the last poll that took the press
 // latch, settled (acted on, so reported as up until let go), counted presses with the position of the
 // last one, per button, and the presses in the order they came, each taken once by the click reads.
 //

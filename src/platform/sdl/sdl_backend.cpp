@@ -23,13 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/button_state.hpp"
 #include "platform/cp437.hpp"
+#include "platform/input/input.hpp"
 #include "platform/platform.hpp"
 #include "platform/screen_compose.hpp"
 
@@ -116,7 +115,6 @@ struct Backend {
     std::vector<std::uint32_t> pixels;  // XRGB8888, for the renderer's texture or a blit
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool paletteChanged = true;
-    bool pointerChanged = true;
     bool mustPresent = true;  // exposed, resized, or never presented: everything, borders too
     bool framebufferTouched = true;
     Clock::time_point lastPresent{};
@@ -130,16 +128,8 @@ struct Backend {
     int windowSurfaceWidth = 0;
     int windowSurfaceHeight = 0;
 
-    platform::PointerImage pointerImage;
-    platform::PointerOverlay pointer;
     platform::PointerImage shownPointerImage;
     platform::PointerOverlay shownPointer;
-    platform::PointerBox confinement;
-
-    int hostX = ScreenWidth / 2;
-    int hostY = ScreenHeight / 2;
-    platform::ButtonState buttons;
-    std::deque<int> keys;
 
     // Events taken so far, and their number when the last poll began; see PollInput.
     std::uint64_t news = 0;
@@ -184,24 +174,6 @@ void OpenPendingWindow() {
     if (screenOpen && !state.window) OpenWindow();
 }
 
-bool SameOverlay(const platform::PointerOverlay& a, const platform::PointerOverlay& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
-void SetOverlay(const platform::PointerOverlay& overlay) {
-    if (!SameOverlay(state.pointer, overlay) && (state.pointer.visible || overlay.visible)) {
-        state.pointerChanged = true;
-    }
-    state.pointer = overlay;
-}
-
-void SetHost(int x, int y) {
-    state.hostX = std::clamp(x, 0, ScreenWidth - 1);
-    state.hostY = std::clamp(y, 0, ScreenHeight - 1);
-    SetOverlay({state.pointer.visible, platform::ConfineX(state.confinement, state.hostX),
-                platform::ConfineY(state.confinement, state.hostY)});
-}
-
 // The picture's place in the window as it is now (the surface has the window's size).
 Placement WindowPlacement() {
     int width = 0;
@@ -226,8 +198,8 @@ void WindowToScreen(int& x, int& y) {
 // ---- presenting ---------------------------------------------------------------------------------
 
 bool FramePending() {
-    return screenOpen &&
-           (state.mustPresent || state.paletteChanged || state.pointerChanged || state.framebufferTouched);
+    return screenOpen && (state.mustPresent || state.paletteChanged || platform::input::PointerChanged() ||
+                          state.framebufferTouched);
 }
 
 void AddPointerRows(Rows& rows, const platform::PointerOverlay& pointer,
@@ -250,9 +222,9 @@ Rows ChangedRows() {
         while (same(bottom)) --bottom;
         rows.Add(top, bottom);
     }
-    if (state.pointerChanged) {
+    if (platform::input::PointerChanged()) {
         AddPointerRows(rows, state.shownPointer, state.shownPointerImage);
-        AddPointerRows(rows, state.pointer, state.pointerImage);
+        AddPointerRows(rows, platform::input::DrawnPointer(), platform::input::PointerShape());
     }
     return rows;
 }
@@ -269,12 +241,13 @@ Colours PaletteColours() {
 void ComposeRow(int y, const Colours& colours, std::uint32_t* out) {
     const std::uint8_t* from = framebuffer.data() + y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
-    const platform::PointerOverlay& pointer = state.pointer;
-    const int top = pointer.y - state.pointerImage.hotY;
+    const platform::PointerOverlay& pointer = platform::input::DrawnPointer();
+    const platform::PointerImage& image = platform::input::PointerShape();
+    const int top = pointer.y - image.hotY;
     if (!pointer.visible || y < top || y > top + 15) return;
-    const int left = pointer.x - state.pointerImage.hotX;
+    const int left = pointer.x - image.hotX;
     for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x) {
-        out[x] = colours[platform::ShownIndex(framebuffer.data(), state.pointerImage, pointer, x, y)];
+        out[x] = colours[platform::ShownIndex(framebuffer.data(), image, pointer, x, y)];
     }
 }
 
@@ -389,9 +362,10 @@ void PresentNow() {
         if (firstFrame) TraceMoment("first-frame");
         firstFrame = false;
     }
-    state.shownPointer = state.pointer;
-    state.shownPointerImage = state.pointerImage;
-    state.paletteChanged = state.pointerChanged = state.framebufferTouched = false;
+    state.shownPointer = platform::input::DrawnPointer();
+    state.shownPointerImage = platform::input::PointerShape();
+    platform::input::PointerShown();
+    state.paletteChanged = state.framebufferTouched = false;
 }
 
 // Presents when a frame is due and the picture may have changed.
@@ -526,7 +500,7 @@ void HandleEvent(const SDL_Event& event) {
             int x = event.motion.x;
             int y = event.motion.y;
             WindowToScreen(x, y);
-            SetHost(x, y);
+            platform::input::MovePointer(x, y);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -534,20 +508,19 @@ void HandleEvent(const SDL_Event& event) {
             int x = event.button.x;
             int y = event.button.y;
             WindowToScreen(x, y);
-            SetHost(x, y);
+            platform::input::MovePointer(x, y);
             const int button = ButtonIndex(event.button.button);
             if (button < 0) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                state.buttons.Press(button, state.hostX, state.hostY, event.button.timestamp,
-                                    event.button.clicks);
+                platform::input::Press(button, event.button.timestamp, event.button.clicks);
             } else {
-                state.buttons.Release(button);
+                platform::input::Release(button);
             }
             break;
         }
         case SDL_TEXTINPUT:
             platform::ForEachUtf8Char(event.text.text, [](int code) {
-                if (code >= 32 && code != 127) state.keys.push_back(code);
+                if (code >= 32 && code != 127) platform::input::Key(code);
             });
             break;
         case SDL_KEYDOWN:
@@ -555,13 +528,13 @@ void HandleEvent(const SDL_Event& event) {
             switch (event.key.keysym.sym) {
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    state.keys.push_back(13);
+                    platform::input::Key(13);
                     break;
                 case SDLK_BACKSPACE:
-                    state.keys.push_back(8);
+                    platform::input::Key(8);
                     break;
                 case SDLK_ESCAPE:
-                    state.keys.push_back(27);
+                    platform::input::Key(27);
                     break;
                 default:
                     break;
@@ -788,103 +761,46 @@ void PresentFrame() {
     state.lastPresent = Clock::now();  // a frame of the fade, even when nothing changed
 }
 
-void SetPointerImage(const std::uint16_t screenMask[16], const std::uint16_t cursorMask[16], int hotX,
-                     int hotY) {
-    std::copy(screenMask, screenMask + 16, state.pointerImage.screenMask.begin());
-    std::copy(cursorMask, cursorMask + 16, state.pointerImage.cursorMask.begin());
-    state.pointerImage.hotX = hotX;
-    state.pointerImage.hotY = hotY;
-    state.pointerChanged = true;
-}
-
-void SetPointerOverlay(bool visible, int x, int y) {
-    SetOverlay({visible, std::clamp(x, 0, ScreenWidth - 1), std::clamp(y, 0, ScreenHeight - 1)});
-}
-
-void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
-    state.confinement = {std::min(xmin, xmax), std::max(xmin, xmax), std::min(ymin, ymax),
-                         std::max(ymin, ymax)};
-}
-
 MouseSample PollMouse(bool takeLatch) {
-    PollInput(state.buttons.Busy());
-    return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
-}
-
-MouseSample PeekMouse() {
-    return state.buttons.Peek(state.hostX, state.hostY);
-}
-
-void SettleButtons(unsigned mask) {
-    state.buttons.Settle(mask);
-}
-
-void RepeatHeldButtons() {
-    state.buttons.RepeatHeld();
-}
-
-void EndRepeat() {
-    state.buttons.EndRepeat();
-}
-
-bool TakeClick(MouseSample& click) {
-    return state.buttons.TakeClick(click);
-}
-
-bool PressWaiting() {
-    return state.buttons.PressWaiting();
-}
-
-unsigned TakeButtonPresses(int button, int& x, int& y) {
-    return state.buttons.TakePresses(button, x, y);
-}
-
-// A window has no host that asks for runs.
-bool TakeHostRequest(HostRequest&) {
-    return false;
-}
-
-bool HostRequestWaiting() {
-    return false;
+    PollInput(input::ButtonsBusy());
+    return input::Sample(takeLatch);
 }
 
 void WarpMouse(int x, int y) {
-    SetHost(x, y);
+    input::MovePointer(x, y);
     if (!screenOpen) return;
     OpenPendingWindow();
     int windowX = 0;
     int windowY = 0;
     // Aim at the middle of the screen pixel so that the motion event maps back to it.
     if (state.renderer) {
-        SDL_RenderLogicalToWindow(state.renderer, float(state.hostX) + 0.5f, float(state.hostY) + 0.5f,
+        SDL_RenderLogicalToWindow(state.renderer, float(input::HostX()) + 0.5f, float(input::HostY()) + 0.5f,
                                   &windowX, &windowY);
     } else {
         const Placement place = WindowPlacement();
-        windowX = place.left + state.hostX * place.scale + place.scale / 2;
-        windowY = place.top + state.hostY * place.scale + place.scale / 2;
+        windowX = place.left + input::HostX() * place.scale + place.scale / 2;
+        windowY = place.top + input::HostY() * place.scale + place.scale / 2;
     }
     SDL_WarpMouseInWindow(state.window, windowX, windowY);
 }
 
 void DiscardKeys() {
     WaitUntil(Clock::now());
-    state.keys.clear();
+    input::DropKeys();
 }
 
 bool KeyWaiting() {
-    if (state.keys.empty()) {
+    if (!input::KeyQueued()) {
         PollInput(false);
     } else {
         ++state.news;  // an answer without a poll: as PollInput counts it
     }
-    return !state.keys.empty();
+    return input::KeyQueued();
 }
 
 int ReadKey() {
-    while (state.keys.empty()) PollInput(false);
-    const int key = state.keys.front();
-    state.keys.pop_front();
-    return key;
+    while (!input::KeyQueued()) PollInput(false);
+    return input::TakeKey();
 }
 
 void WakeUpAt(std::uint32_t milliseconds) {
@@ -943,7 +859,7 @@ void SoundOff() {
 
 void Terminate(int exitCode, const std::string& message) {
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-    state.pointer.visible = false;
+    input::HidePointer();
     CloseEverything();
     std::exit(exitCode);
 }

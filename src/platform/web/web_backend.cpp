@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "platform/button_state.hpp"
 #include "platform/cp437.hpp"
+#include "platform/input/input.hpp"
 #include "platform/platform.hpp"
 #include "platform/screen_compose.hpp"
 
@@ -62,48 +61,18 @@ struct Backend {
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool open = false;
     bool paletteChanged = true;
-    bool pointerChanged = true;
     bool mustPresent = true;
     bool framebufferTouched = true;
     double lastPresent = -1e9;
     double lastCompare = -1e9;
     unsigned news = 0;  // rounds of TakeEvents that took events
     unsigned newsAtPollStart = 0;
-
-    platform::PointerImage pointerImage;
-    platform::PointerOverlay pointer;
-    platform::PointerBox confinement;
-
-    // The page sends no position before the pointer moves over the canvas: start in the middle.
-    int hostX = ScreenWidth / 2;
-    int hostY = ScreenHeight / 2;
-    platform::ButtonState buttons;
-    std::deque<int> keys;
-    std::deque<platform::HostRequest> requests;
 };
 
 Backend state;
 
 double NowMs() {
     return emscripten_get_now();
-}
-
-bool SameOverlay(const platform::PointerOverlay& a, const platform::PointerOverlay& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
-void SetOverlay(const platform::PointerOverlay& overlay) {
-    if (!SameOverlay(state.pointer, overlay) && (state.pointer.visible || overlay.visible)) {
-        state.pointerChanged = true;
-    }
-    state.pointer = overlay;
-}
-
-void SetHost(int x, int y) {
-    state.hostX = std::clamp(x, 0, ScreenWidth - 1);
-    state.hostY = std::clamp(y, 0, ScreenHeight - 1);
-    SetOverlay({state.pointer.visible, platform::ConfineX(state.confinement, state.hostX),
-                platform::ConfineY(state.confinement, state.hostY)});
 }
 
 // ---- presenting ---------------------------------------------------------------------------------
@@ -117,11 +86,12 @@ void PresentNow() {
     if (!state.open) return;
     std::array<std::uint32_t, 16> colours{};
     for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
-    platform::ComposePixels(state.framebuffer.data(), colours, state.pointerImage, state.pointer,
-                            state.rgba.data());
+    platform::ComposePixels(state.framebuffer.data(), colours, platform::input::PointerShape(),
+                            platform::input::DrawnPointer(), state.rgba.data());
     JsPresent(state.rgba.data());
     state.shown = state.framebuffer;
-    state.paletteChanged = state.pointerChanged = state.mustPresent = state.framebufferTouched = false;
+    platform::input::PointerShown();
+    state.paletteChanged = state.mustPresent = state.framebufferTouched = false;
     state.lastPresent = state.lastCompare = NowMs();
 }
 
@@ -134,7 +104,7 @@ void PresentIfDue() {
     if (!state.open) return;
     const double now = NowMs();
     if (!FrameDue(now)) return;
-    bool changed = state.mustPresent || state.paletteChanged || state.pointerChanged;
+    bool changed = state.mustPresent || state.paletteChanged || platform::input::PointerChanged();
     if (!changed && (state.framebufferTouched || now - state.lastCompare >= UntouchedCompareIntervalMs)) {
         state.lastCompare = now;
         state.framebufferTouched = false;
@@ -148,27 +118,26 @@ void PresentIfDue() {
 void HandleEvent(const int* event) {
     switch (event[0]) {
         case EventMove:
-            SetHost(event[1], event[2]);
+            platform::input::MovePointer(event[1], event[2]);
             break;
         case EventPress:
-            SetHost(event[2], event[3]);
+            platform::input::MovePointer(event[2], event[3]);
             // The button, and four times the page's click count (2 and more: a double click).
             if (event[1] >= 0 && event[1] % 4 <= 2)
-                state.buttons.Press(event[1] % 4, state.hostX, state.hostY, platform::Milliseconds(),
-                                    event[1] / 4);
+                platform::input::Press(event[1] % 4, platform::Milliseconds(), event[1] / 4);
             break;
         case EventRelease:
             // A release the page saw off the canvas (or when it lost the focus) has no position.
-            if (event[2] >= 0) SetHost(event[2], event[3]);
-            if (event[1] >= 0 && event[1] <= 2) state.buttons.Release(event[1]);
+            if (event[2] >= 0) platform::input::MovePointer(event[2], event[3]);
+            if (event[1] >= 0 && event[1] <= 2) platform::input::Release(event[1]);
             break;
         case EventKey: {
             const int code = event[1];
             if (code == 13 || code == 8 || code == 27) {
-                state.keys.push_back(code);
+                platform::input::Key(code);
             } else {
                 const int cp437 = platform::UnicodeToCp437(static_cast<char32_t>(code));
-                if (cp437 >= 32 && cp437 != 127) state.keys.push_back(cp437);
+                if (cp437 >= 32 && cp437 != 127) platform::input::Key(cp437);
             }
             break;
         }
@@ -176,7 +145,7 @@ void HandleEvent(const int* event) {
             state.mustPresent = true;
             break;
         case EventRequest:
-            state.requests.push_back({event[1], event[2], event[3]});
+            platform::input::Request({event[1], event[2], event[3]});
             break;
         default:
             break;
@@ -198,7 +167,7 @@ void TakeEvents() {
 // or a press or a held button is still to be reported (the program is about to act on it, and a
 // frame's wait here came before every click's command), as the window's poll does not sleep then.
 int PollWait() {
-    const bool fresh = state.buttons.Busy() || state.news != state.newsAtPollStart;
+    const bool fresh = platform::input::ButtonsBusy() || state.news != state.newsAtPollStart;
     state.newsAtPollStart = state.news;
     return fresh ? 0 : PollWaitMs;
 }
@@ -263,72 +232,15 @@ void PresentFrame() {
     PresentNow();
 }
 
-void SetPointerImage(const std::uint16_t screenMask[16], const std::uint16_t cursorMask[16], int hotX,
-                     int hotY) {
-    std::copy(screenMask, screenMask + 16, state.pointerImage.screenMask.begin());
-    std::copy(cursorMask, cursorMask + 16, state.pointerImage.cursorMask.begin());
-    state.pointerImage.hotX = hotX;
-    state.pointerImage.hotY = hotY;
-    state.pointerChanged = true;
-}
-
-void SetPointerOverlay(bool visible, int x, int y) {
-    SetOverlay({visible, std::clamp(x, 0, ScreenWidth - 1), std::clamp(y, 0, ScreenHeight - 1)});
-}
-
-void SetPointerConfinement(int xmin, int xmax, int ymin, int ymax) {
-    state.confinement = {std::min(xmin, xmax), std::max(xmin, xmax), std::min(ymin, ymax),
-                         std::max(ymin, ymax)};
-}
-
 MouseSample PollMouse(bool takeLatch) {
     WaitAndPresent(PollWait());
     JsPolled();
-    return state.buttons.Sample(state.hostX, state.hostY, takeLatch);
-}
-
-MouseSample PeekMouse() {
-    return state.buttons.Peek(state.hostX, state.hostY);
-}
-
-void SettleButtons(unsigned mask) {
-    state.buttons.Settle(mask);
-}
-
-void RepeatHeldButtons() {
-    state.buttons.RepeatHeld();
-}
-
-void EndRepeat() {
-    state.buttons.EndRepeat();
-}
-
-bool TakeClick(MouseSample& click) {
-    return state.buttons.TakeClick(click);
-}
-
-bool PressWaiting() {
-    return state.buttons.PressWaiting();
-}
-
-unsigned TakeButtonPresses(int button, int& x, int& y) {
-    return state.buttons.TakePresses(button, x, y);
-}
-
-bool TakeHostRequest(HostRequest& request) {
-    if (state.requests.empty()) return false;
-    request = state.requests.front();
-    state.requests.pop_front();
-    return true;
-}
-
-bool HostRequestWaiting() {
-    return !state.requests.empty();
+    return input::Sample(takeLatch);
 }
 
 // A page cannot move the host's pointer: the drawn pointer goes there until the mouse moves.
 void WarpMouse(int x, int y) {
-    SetHost(x, y);
+    input::MovePointer(x, y);
 }
 
 // A poll here gives the browser at most PollWaitMs, so it is never later than a deadline by more.
@@ -336,25 +248,23 @@ void WakeUpAt(std::uint32_t) {}
 
 void DiscardKeys() {
     WaitAndPresent(0);
-    state.keys.clear();
+    input::DropKeys();
 }
 
 bool KeyWaiting() {
-    if (state.keys.empty()) {
+    if (!input::KeyQueued()) {
         WaitAndPresent(PollWait());
         JsPolled();
     }
-    return !state.keys.empty();
+    return input::KeyQueued();
 }
 
 int ReadKey() {
-    while (state.keys.empty()) {
+    while (!input::KeyQueued()) {
         WaitAndPresent(PollWait());
         JsPolled();
     }
-    const int key = state.keys.front();
-    state.keys.pop_front();
-    return key;
+    return input::TakeKey();
 }
 
 std::uint32_t Milliseconds() {
@@ -389,8 +299,7 @@ void SoundOff() {
 // hooks, as in the window, and the page says that the program has ended.
 void Terminate(int exitCode, const std::string& message) {
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-    state.pointer.visible = false;
-    state.pointerChanged = true;
+    input::HidePointer();
     PresentNow();
     JsSoundOff();
     std::exit(exitCode);
