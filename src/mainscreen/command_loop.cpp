@@ -76,7 +76,7 @@ void CycleP(core::Parameters& parameters, ScreenState& screen, int k) {
     StepAndPause(static_cast<CommandId>(CmdCycleP + k));
 }
 
-void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
+void DoCommand(core::RunSession& session, ScreenState& screen, CommandId code) {
     core::Parameters& parameters = session.parameters;
     switch (code) {
         case CmdHelp:
@@ -146,7 +146,7 @@ void Carry(core::RunSession& session, ScreenState& screen, CommandId code) {
 // A run the host asked for (the web page's measure panel): its phase with the standard c/a and its
 // vector as V1, the one vector, shown on the panel as a loaded file would show them; then the run,
 // as execute makes it. A request the window could not have set up is refused with a beep.
-void CarryHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
+void DoHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
     if (!core::PhaseRange.Contains(request.phase) || !core::QRange.Contains(request.q) ||
         !core::PRange.Contains(request.p) || request.p > core::MaxWindowP(request.phase)) {
         ui::Beep();
@@ -194,7 +194,7 @@ void CommandLoop(core::RunSession& session, ScreenState& screen) {
         const ui::Click click = ui::WaitClickKeyOrRequest();
         if (click.buttons == 0) {
             if (ui::HostRequest request; ui::TakeHostRequest(request)) {
-                CarryHostRequest(session, screen, request);
+                DoHostRequest(session, screen, request);
                 continue;
             }
             // M opens the measure screen; other keys mean nothing here.
@@ -206,7 +206,7 @@ void CommandLoop(core::RunSession& session, ScreenState& screen) {
         }
         code = HitTest(click.x, click.y);
         if (click.buttons == 2) RunReadout(session, screen);
-        Carry(session, screen, code);
+        DoCommand(session, screen, code);
     } while (code != CmdExit);
 }
 
