@@ -20,61 +20,61 @@ std::string Coord(double value) {
 
 }  // namespace
 
-void WritePageStart(PsWriter& ps, std::string_view timeStamp) {
-    PsDefineDisc(ps);
-    PsDefineFDisc(ps);
-    PsDefineEDisc(ps);
-    PsDefineCircle(ps);
-    PsDefineRectangle(ps);
-    PsDefineDoLine(ps);
-    PsDefineSg(ps);
+void WritePageStart(Writer& ps, std::string_view timeStamp) {
+    DefineDisc(ps);
+    DefineFDisc(ps);
+    DefineEDisc(ps);
+    DefineCircle(ps);
+    DefineRectangle(ps);
+    DefineDoLine(ps);
+    DefineSg(ps);
 
-    PsSetFont(ps, "Times-BoldItalic", 20);
-    PsShadowText(ps, 100, 760, -2, 0.5f, 0.96f, "PELORANTIS 1.0");
-    PsSetFont(ps, "Times-BoldItalic", 9);
+    SetFont(ps, "Times-BoldItalic", 20);
+    ShadowText(ps, 100, 760, -2, 0.5f, 0.96f, "PELORANTIS 1.0");
+    SetFont(ps, "Times-BoldItalic", 9);
     // The credit line that once stood here in this font is left out: the page names nobody.
-    PsSetFont(ps, "Times-Roman", 5);
-    PsCentredText(ps, 0, 598, 50, 0, timeStamp);
+    SetFont(ps, "Times-Roman", 5);
+    CentredText(ps, 0, 598, 50, 0, timeStamp);
 
     // Plot space (see core/plot_space.hpp) from here on. Never restored.
-    PsTranslate(ps, 50, 200);
-    PsGSave(ps);
-    PsScale(ps, 1, 1);
+    Translate(ps, 50, 200);
+    GSave(ps);
+    Scale(ps, 1, 1);
 }
 
-void PsPageStart(PsWriter& ps, std::string_view psFileName, std::string_view timeStamp) {
-    PsOpen(ps, "PS\\" + std::string(psFileName), PageTitle, timeStamp);
+void OpenPage(Writer& ps, std::string_view psFileName, std::string_view timeStamp) {
+    Open(ps, "PS\\" + std::string(psFileName), PageTitle, timeStamp);
     WritePageStart(ps, timeStamp);
 }
 
 void PageText(const core::RunResult& result, std::string_view timeStamp, std::string& text) {
-    PsWriter ps;
-    PsOpenText(ps, text, PageTitle, timeStamp);
+    Writer ps;
+    OpenText(ps, text, PageTitle, timeStamp);
     WritePageStart(ps, timeStamp);
-    PsPoleMarker(ps);
-    PsParameterBlock(ps, result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);
+    WritePoleMarker(ps);
+    WriteParameterBlock(ps, result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);
     int number = 0;
     for (const core::VectorResult& vector : result.vectors) PlotVectorOnPage(ps, vector, ++number);
-    PsClose(ps);
+    Close(ps);
 }
 
-void PsPoleMarker(PsWriter& ps) {
-    PsNewPath(ps);
-    PsWriteLine(ps, "0 setgray " + Coord(10) + ' ' + Coord(0) + " moveto");
+void WritePoleMarker(Writer& ps) {
+    NewPath(ps);
+    WriteLine(ps, "0 setgray " + Coord(10) + ' ' + Coord(0) + " moveto");
     for (int k = 0; k <= 10; ++k) {
         const core::PlotPoint p = core::PoleMarkerVertex(k);
-        PsWriteLine(ps, Coord(p.x) + ' ' + Coord(p.y) + " lineto");
+        WriteLine(ps, Coord(p.x) + ' ' + Coord(p.y) + " lineto");
     }
-    PsWriteLine(ps, "closepath fill");
+    WriteLine(ps, "closepath fill");
 }
 
-void PsParameterBlock(PsWriter& ps, int phase, int vectorCount, float axialRatio) {
+void WriteParameterBlock(Writer& ps, int phase, int vectorCount, float axialRatio) {
     const std::string phaseName = core::IsValidPhase(phase) ? core::PhaseNames[phase] : "";
-    PsSetFont(ps, "Times-Roman", 15);
-    PsText(ps, 50, 500, 0, "phase  : " + phaseName);
-    PsText(ps, 50, 480, 0, "vectors: " + base::IntToTextSpaced(vectorCount));
-    PsText(ps, 50, 460, 0, "c/a    : " + base::RealToTextSpaced(axialRatio, 6, 3));
-    PsSetFont(ps, "Times-Roman", 5);
+    SetFont(ps, "Times-Roman", 15);
+    Text(ps, 50, 500, 0, "phase  : " + phaseName);
+    Text(ps, 50, 480, 0, "vectors: " + base::IntToTextSpaced(vectorCount));
+    Text(ps, 50, 460, 0, "c/a    : " + base::RealToTextSpaced(axialRatio, 6, 3));
+    SetFont(ps, "Times-Roman", 5);
 }
 
 }  // namespace postscript

@@ -15,10 +15,10 @@ void PageText(const core::RunResult& result, std::string_view timeStamp, std::st
 
 // The page's start (header aside: prolog, title block, date line, plot space) into the page open
 // in `ps`.
-void WritePageStart(PsWriter& ps, std::string_view timeStamp);
+void WritePageStart(Writer& ps, std::string_view timeStamp);
 // Opens PS\<psFileName> and writes the page's start, dated `timeStamp`.
-void PsPageStart(PsWriter& ps, std::string_view psFileName, std::string_view timeStamp);
-void PsPoleMarker(PsWriter& ps);
-void PsParameterBlock(PsWriter& ps, int phase, int vectorCount, float axialRatio);
+void OpenPage(Writer& ps, std::string_view psFileName, std::string_view timeStamp);
+void WritePoleMarker(Writer& ps);
+void WriteParameterBlock(Writer& ps, int phase, int vectorCount, float axialRatio);
 
 }  // namespace postscript

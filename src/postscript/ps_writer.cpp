@@ -21,7 +21,7 @@ bool IsWhole(float value) {
 }
 
 // The writer's line buffer, emptied for the next line; it keeps its capacity.
-std::string& NewLine(PsWriter& ps) {
+std::string& NewLine(Writer& ps) {
     ps.line.clear();
     return ps.line;
 }
@@ -35,7 +35,7 @@ void AppendNumber(std::string& line, double value, int width, int decimals) {
 // Stored reals, one blank between them, through the formatter's single-precision path: the same
 // bytes as the general path, in one piece and without the wide arithmetic a double needs (a
 // nine-vector page has thousands of trace segments).
-void AppendSingles(const PsWriter& ps, std::string& line, const float* values, std::size_t count, int width,
+void AppendSingles(const Writer& ps, std::string& line, const float* values, std::size_t count, int width,
                    int decimals) {
     if (!line.empty()) line += ' ';
     if (!ps.generalNumbers) {
@@ -48,12 +48,12 @@ void AppendSingles(const PsWriter& ps, std::string& line, const float* values, s
     }
 }
 
-void AppendCoord(const PsWriter& ps, std::string& line, float value) {
+void AppendCoord(const Writer& ps, std::string& line, float value) {
     AppendSingles(ps, line, &value, 1, 6, 3);
 }
 
 // The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
-void AppendLineCoordinates(PsWriter& ps, std::string& line, float x1, float y1, float x2, float y2) {
+void AppendLineCoordinates(Writer& ps, std::string& line, float x1, float y1, float x2, float y2) {
     const bool whole = IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2);
     const int width = whole ? 4 : 6;
     const int decimals = whole ? 0 : 3;
@@ -63,7 +63,7 @@ void AppendLineCoordinates(PsWriter& ps, std::string& line, float x1, float y1, 
         std::memcpy(&word, &value, sizeof word);  // the web build's library has no std::bit_cast
         return word;
     };
-    PsWriter::WrittenPoint& last = ps.lastEnd;
+    Writer::WrittenPoint& last = ps.lastEnd;
     if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
         if (!line.empty()) line += ' ';
         line.append(last.text, last.length);
@@ -85,13 +85,13 @@ void AppendLineCoordinates(PsWriter& ps, std::string& line, float x1, float y1, 
     }
 }
 
-void WriteLines(PsWriter& ps, std::initializer_list<const char*> lines) {
-    for (const char* line : lines) PsWriteLine(ps, line);
+void WriteLines(Writer& ps, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) WriteLine(ps, line);
 }
 
 }  // namespace
 
-void PsWriteLine(PsWriter& ps, std::string_view text) {
+void WriteLine(Writer& ps, std::string_view text) {
     // A writer with no page open writes nowhere.
     if (ps.text) {
         ps.text->append(text);
@@ -104,30 +104,30 @@ void PsWriteLine(PsWriter& ps, std::string_view text) {
 
 namespace {
 
-void WriteHeader(PsWriter& ps, std::string_view title, std::string_view comment) {
-    PsWriteLine(ps, "%!  " + std::string(title));
-    PsWriteLine(ps, "%   " + std::string(comment));
-    PsWriteLine(ps, "%%BoundingBox 0 0 598 840");
+void WriteHeader(Writer& ps, std::string_view title, std::string_view comment) {
+    WriteLine(ps, "%!  " + std::string(title));
+    WriteLine(ps, "%   " + std::string(comment));
+    WriteLine(ps, "%%BoundingBox 0 0 598 840");
 }
 
 }  // namespace
 
-void PsOpen(PsWriter& ps, std::string_view fileName, std::string_view title, std::string_view comment) {
+void Open(Writer& ps, std::string_view fileName, std::string_view title, std::string_view comment) {
     ps.fileName = base::CutText(fileName);
     base::CreateTextFile(ps.file, ps.fileName);
     WriteHeader(ps, title, comment);
 }
 
-void PsOpenText(PsWriter& ps, std::string& text, std::string_view title, std::string_view comment) {
-    PsClose(ps);
+void OpenText(Writer& ps, std::string& text, std::string_view title, std::string_view comment) {
+    Close(ps);
     text.clear();
     ps.text = &text;
     WriteHeader(ps, title, comment);
 }
 
-void PsClose(PsWriter& ps) {
-    if (!PsIsOpen(ps)) return;
-    PsWriteLine(ps, "showpage");
+void Close(Writer& ps) {
+    if (!IsOpen(ps)) return;
+    WriteLine(ps, "showpage");
     if (ps.text) {
         ps.text = nullptr;
         return;
@@ -135,11 +135,11 @@ void PsClose(PsWriter& ps) {
     base::CloseTextFile(ps.file);
 }
 
-bool PsIsOpen(const PsWriter& ps) {
+bool IsOpen(const Writer& ps) {
     return ps.text != nullptr || base::IsOpen(ps.file);
 }
 
-void PsDefineRectangle(PsWriter& ps) {
+void DefineRectangle(Writer& ps) {
     WriteLines(ps, {
                        "/rectangle",
                        "{/width  exch def",
@@ -153,7 +153,7 @@ void PsDefineRectangle(PsWriter& ps) {
                    });
 }
 
-void PsDefineCircle(PsWriter& ps) {
+void DefineCircle(Writer& ps) {
     WriteLines(ps, {
                        "/circle",
                        "{/width  exch def",
@@ -165,7 +165,7 @@ void PsDefineCircle(PsWriter& ps) {
                    });
 }
 
-void PsDefineDisc(PsWriter& ps) {
+void DefineDisc(Writer& ps) {
     WriteLines(ps, {
                        "/disc",
                        "{/col  exch def",
@@ -177,7 +177,7 @@ void PsDefineDisc(PsWriter& ps) {
                    });
 }
 
-void PsDefineEDisc(PsWriter& ps) {
+void DefineEDisc(Writer& ps) {
     WriteLines(ps, {
                        "/edisc",
                        "{/col    exch def",
@@ -189,7 +189,7 @@ void PsDefineEDisc(PsWriter& ps) {
                    });
 }
 
-void PsDefineFDisc(PsWriter& ps) {
+void DefineFDisc(Writer& ps) {
     WriteLines(ps, {
                        "/fdisc",
                        "{/col    exch def",
@@ -203,7 +203,7 @@ void PsDefineFDisc(PsWriter& ps) {
                    });
 }
 
-void PsDefineDoLine(PsWriter& ps) {
+void DefineDoLine(Writer& ps) {
     WriteLines(ps, {
                        "/doline",
                        "{/gray   exch def",
@@ -217,7 +217,7 @@ void PsDefineDoLine(PsWriter& ps) {
                    });
 }
 
-void PsDefineSg(PsWriter& ps) {
+void DefineSg(Writer& ps) {
     WriteLines(ps, {
                        "/sg",
                        "{/y2     exch def",
@@ -228,105 +228,105 @@ void PsDefineSg(PsWriter& ps) {
                    });
 }
 
-void PsNewPath(PsWriter& ps) {
-    PsWriteLine(ps, "newpath");
+void NewPath(Writer& ps) {
+    WriteLine(ps, "newpath");
 }
-void PsGSave(PsWriter& ps) {
-    PsWriteLine(ps, "gsave");
+void GSave(Writer& ps) {
+    WriteLine(ps, "gsave");
 }
-void PsGRestore(PsWriter& ps) {
-    PsWriteLine(ps, "grestore");
+void GRestore(Writer& ps) {
+    WriteLine(ps, "grestore");
 }
 
-void PsSetGray(PsWriter& ps, float gray) {
+void SetGray(Writer& ps, float gray) {
     if (gray > 1.0f) return;
     std::string& line = NewLine(ps);
     AppendNumber(line, gray, 4, 2);
     line += " setgray";
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
-void PsSetLineWidth(PsWriter& ps, float width) {
+void SetLineWidth(Writer& ps, float width) {
     std::string& line = NewLine(ps);
     AppendNumber(line, width, 4, 2);
     line += " setlinewidth ";
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
-void PsTranslate(PsWriter& ps, float dx, float dy) {
-    PsWriteLine(ps, Coord(dx) + ' ' + Coord(dy) + " translate");
+void Translate(Writer& ps, float dx, float dy) {
+    WriteLine(ps, Coord(dx) + ' ' + Coord(dy) + " translate");
 }
 
-void PsScale(PsWriter& ps, float sx, float sy) {
-    PsWriteLine(ps, Coord(sx) + ' ' + Coord(sy) + " scale");
+void Scale(Writer& ps, float sx, float sy) {
+    WriteLine(ps, Coord(sx) + ' ' + Coord(sy) + " scale");
 }
 
-void PsSetFont(PsWriter& ps, std::string_view fontName, float size) {
-    PsWriteLine(ps, "/" + std::string(fontName) + " findfont " + base::FormatFixed(size, 4, 2) +
-                        " scalefont setfont");
+void SetFont(Writer& ps, std::string_view fontName, float size) {
+    WriteLine(ps, "/" + std::string(fontName) + " findfont " + base::FormatFixed(size, 4, 2) +
+                      " scalefont setfont");
 }
 
-void PsDefineName(PsWriter& ps, std::string_view text) {
-    PsWriteLine(ps, "/" + std::string(text) + " def");
+void DefineName(Writer& ps, std::string_view text) {
+    WriteLine(ps, "/" + std::string(text) + " def");
 }
 
-void PsText(PsWriter& ps, float x, float y, float gray, std::string_view text) {
-    PsSetGray(ps, gray);  // before the save, so that the grey stays in force after the text
-    PsGSave(ps);
-    PsWriteLine(ps, Coord(x) + ' ' + Coord(y) + " moveto (" + std::string(text) + ") show");
-    PsGRestore(ps);
+void Text(Writer& ps, float x, float y, float gray, std::string_view text) {
+    SetGray(ps, gray);  // before the save, so that the grey stays in force after the text
+    GSave(ps);
+    WriteLine(ps, Coord(x) + ' ' + Coord(y) + " moveto (" + std::string(text) + ") show");
+    GRestore(ps);
 }
 
-void PsCentredText(PsWriter& ps, float left, float right, float y, float gray, std::string_view text) {
+void CentredText(Writer& ps, float left, float right, float y, float gray, std::string_view text) {
     const std::string string = "(" + std::string(text) + ")";
-    PsGSave(ps);
-    PsDefineName(ps, "LM " + base::FormatFixed(left, 6, 2));
-    PsDefineName(ps, "RM " + base::FormatFixed(right, 6, 2));
-    PsWriteLine(ps, "RM LM sub");
-    PsWriteLine(ps, string + " stringwidth pop sub");
-    PsWriteLine(ps, "2 div ");
-    PsWriteLine(ps, base::FormatFixed(y, 6, 2) + " moveto");
-    PsSetGray(ps, gray);
-    PsWriteLine(ps, string + " show");
-    PsGRestore(ps);
+    GSave(ps);
+    DefineName(ps, "LM " + base::FormatFixed(left, 6, 2));
+    DefineName(ps, "RM " + base::FormatFixed(right, 6, 2));
+    WriteLine(ps, "RM LM sub");
+    WriteLine(ps, string + " stringwidth pop sub");
+    WriteLine(ps, "2 div ");
+    WriteLine(ps, base::FormatFixed(y, 6, 2) + " moveto");
+    SetGray(ps, gray);
+    WriteLine(ps, string + " show");
+    GRestore(ps);
 }
 
-void PsShadowText(PsWriter& ps, float x, float y, float dx, float dy, float gray, std::string_view text) {
-    PsGSave(ps);
-    PsWriteLine(ps, "/printZip");
-    PsWriteLine(ps, "{0 0 moveto (" + std::string(text) + ") show} def");
-    PsWriteLine(ps, Coord(x) + ' ' + Coord(y) + " translate");
-    PsWriteLine(ps, ".95 -.05 0");
-    PsWriteLine(ps, "{setgray printZip " + Coord(dx) + ' ' + Coord(dy) + " translate} for");
-    PsWriteLine(ps, base::FormatFixed(gray, 4, 2) + " setgray printZip");
-    PsGRestore(ps);
+void ShadowText(Writer& ps, float x, float y, float dx, float dy, float gray, std::string_view text) {
+    GSave(ps);
+    WriteLine(ps, "/printZip");
+    WriteLine(ps, "{0 0 moveto (" + std::string(text) + ") show} def");
+    WriteLine(ps, Coord(x) + ' ' + Coord(y) + " translate");
+    WriteLine(ps, ".95 -.05 0");
+    WriteLine(ps, "{setgray printZip " + Coord(dx) + ' ' + Coord(dy) + " translate} for");
+    WriteLine(ps, base::FormatFixed(gray, 4, 2) + " setgray printZip");
+    GRestore(ps);
 }
 
-void PsFDisc(PsWriter& ps, float x, float y, float radius, float gray) {
+void FDisc(Writer& ps, float x, float y, float radius, float gray) {
     std::string& line = NewLine(ps);
     for (const float value : {x, y, radius, gray}) AppendCoord(ps, line, value);
     line += " fdisc";
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
-void PsDoLine(PsWriter& ps, float x1, float y1, float x2, float y2, float width, float gray) {
+void DoLine(Writer& ps, float x1, float y1, float x2, float y2, float width, float gray) {
     std::string& line = NewLine(ps);
     AppendLineCoordinates(ps, line, x1, y1, x2, y2);
     AppendNumber(line, width, 3, 1);
     AppendNumber(line, gray, 5, 3);
     line += "  doline";
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
-void PsSegment(PsWriter& ps, float x1, float y1, float x2, float y2) {
+void Segment(Writer& ps, float x1, float y1, float x2, float y2) {
     std::string& line = NewLine(ps);
     AppendLineCoordinates(ps, line, x1, y1, x2, y2);
     line += "  sg";
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
-void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float angle2, float dx, float dy,
-           float gray, float width, int paint) {
+void Arc(Writer& ps, float x, float y, float radius, float angle1, float angle2, float dx, float dy,
+         float gray, float width, int paint) {
     switch (paint) {
         case PaintStroke:
             ps.paintText = "stroke";
@@ -341,8 +341,8 @@ void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float ang
             break;
     }
     if (paint == PaintStroke || paint == PaintFill) {
-        PsSetLineWidth(ps, width);
-        PsSetGray(ps, gray);
+        SetLineWidth(ps, width);
+        SetGray(ps, gray);
     }
     const double centreX = static_cast<double>(x) + dx;
     const double centreY = static_cast<double>(y) + dy;
@@ -352,7 +352,7 @@ void PsArc(PsWriter& ps, float x, float y, float radius, float angle1, float ang
     for (const float value : {radius, angle1, angle2}) AppendCoord(ps, line, value);
     line += " arc ";
     line += ps.paintText;
-    PsWriteLine(ps, line);
+    WriteLine(ps, line);
 }
 
 }  // namespace postscript

@@ -12,11 +12,11 @@
 namespace pagetest {
 
 struct WorkDir : testsupport::WorkDir {
-    postscript::PsWriter ps;
+    postscript::Writer ps;
 
     WorkDir() { ui::InitGraph(); }
     // Before the directory goes: a page a failing test left open is finished, not leaked.
-    ~WorkDir() { postscript::PsClose(ps); }
+    ~WorkDir() { postscript::Close(ps); }
 };
 
 }  // namespace pagetest

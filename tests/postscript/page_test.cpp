@@ -134,11 +134,11 @@ Lines RunAndReadPage(const pagetest::WorkDir& dir, core::RunSession& session) {
     return testsupport::ReadDosLines(dir.root / "PS" / session.psFileName);
 }
 
-TEST(PsPageStart, WritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
+TEST(Page, OpenPageWritesHeaderPrologTitleDateAndPlotSpaceInOrder) {
     pagetest::WorkDir dir;
     headless::SetDateTime({1997, 11, 3, 9, 5, 0, 0});
-    PsPageStart(dir.ps, "start.ps", ui::TimeStampNow());
-    PsClose(dir.ps);
+    OpenPage(dir.ps, "start.ps", ui::TimeStampNow());
+    Close(dir.ps);
     const Lines page = testsupport::ReadDosLines(dir.root / "PS/start.ps");
     Lines expected = PageStartLines("(09:05/3.11.1997)");
     expected.push_back("showpage");
@@ -280,15 +280,16 @@ TEST(Page, RandomRunsWriteTheSameBytesOnBothNumberPaths) {
         const core::RunResult result = core::ComputeRun(core::InputOf(parameters), carry);
         PageText(result, "(12:00/1.1.2024)", single);
         // The page as PageText writes it, by a writer that takes the general path.
-        PsWriter reference;
+        Writer reference;
         reference.generalNumbers = true;
-        PsOpenText(reference, general, " PELORANTIS v1.0 ", "(12:00/1.1.2024)");
+        OpenText(reference, general, " PELORANTIS v1.0 ", "(12:00/1.1.2024)");
         WritePageStart(reference, "(12:00/1.1.2024)");
-        PsPoleMarker(reference);
-        PsParameterBlock(reference, result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);
+        WritePoleMarker(reference);
+        WriteParameterBlock(reference, result.phase, static_cast<int>(result.vectors.size()),
+                            result.axialRatio);
         int number = 0;
         for (const core::VectorResult& vector : result.vectors) PlotVectorOnPage(reference, vector, ++number);
-        PsClose(reference);
+        Close(reference);
         ASSERT_TRUE(single == general)
             << "run " << run << ", phase " << parameters.phase << ", " << FirstDifference(single, general);
         for (std::size_t at = single.find("  sg\r\n"); at != std::string::npos;

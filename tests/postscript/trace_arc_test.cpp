@@ -38,10 +38,10 @@ protected:
         return Draw(core::ComputeTraceArc(x1, y1, x2, y2, x3, y3, carry));
     }
     Lines Draw(const core::TraceArc& arc) {
-        PsOpen(dir.ps, "PS\\arc.ps", "t", "c");
+        Open(dir.ps, "PS\\arc.ps", "t", "c");
         mainscreen::DrawTraceArc(arc, Colour);
         WriteTraceArc(dir.ps, arc);
-        PsClose(dir.ps);
+        Close(dir.ps);
         const Lines lines = testsupport::ReadDosLines(dir.root / "PS/arc.ps");
         return Lines(lines.begin() + 3, lines.end() - 1);
     }

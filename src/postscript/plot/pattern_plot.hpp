@@ -8,6 +8,6 @@
 namespace postscript {
 
 // vectorNumber is 1..9; the triangle comes with vector 1.
-void PlotVectorOnPage(PsWriter& ps, const core::VectorResult& vector, int vectorNumber);
+void PlotVectorOnPage(Writer& ps, const core::VectorResult& vector, int vectorNumber);
 
 }  // namespace postscript

@@ -4,10 +4,10 @@
 
 namespace postscript {
 
-void WriteTraceArc(PsWriter& ps, const core::TraceArc& arc) {
+void WriteTraceArc(Writer& ps, const core::TraceArc& arc) {
     using base::Single;
     for (const core::TraceSegment& s : arc.segments)
-        PsSegment(ps, Single(s.from.x), Single(s.from.y), Single(s.to.x), Single(s.to.y));
+        Segment(ps, Single(s.from.x), Single(s.from.y), Single(s.to.x), Single(s.to.y));
 }
 
 }  // namespace postscript

@@ -7,6 +7,6 @@
 namespace postscript {
 
 // The page segments, in the page's current grey and line width.
-void WriteTraceArc(PsWriter& ps, const core::TraceArc& arc);
+void WriteTraceArc(Writer& ps, const core::TraceArc& arc);
 
 }  // namespace postscript
