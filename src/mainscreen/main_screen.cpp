@@ -30,13 +30,13 @@ int RowTop(int i) {
 
 // The caption stands 7 pixels below the box's top, but execute's at 5, as the layout has it.
 void DrawMenuButton(int y, const char* caption, int captionOffset = 7) {
-    ui::DrawShadowBox(5, y, 100, 20, 1, 11, 3);
-    ui::DrawCentredShadowText(5, 105, y + captionOffset, 11, caption);
+    ui::DrawShadowBox(5, y, 100, 20, 1, ui::LightCyan, ui::Cyan);
+    ui::DrawCentredShadowText(5, 105, y + captionOffset, ui::LightCyan, caption);
 }
 
 void DrawVectorBoxes(int i) {
-    ui::DrawShadowBox(20, RowTop(i), 35, 15, 1, 7, 8);
-    ui::DrawShadowBox(55, RowTop(i), 35, 15, 1, 7, 8);
+    ui::DrawShadowBox(20, RowTop(i), 35, 15, 1, ui::LightGray, ui::DarkGray);
+    ui::DrawShadowBox(55, RowTop(i), 35, 15, 1, ui::LightGray, ui::DarkGray);
 }
 
 constexpr int FieldLeft = 5;
@@ -59,28 +59,30 @@ void ClippedToField(int y, Draw draw) {
 }
 
 void DrawFieldValue(int x, int y, const std::string& value) {
-    ClippedToField(y - 5, [&] { ui::DrawShadowText(x - FieldLeft, 5, 13, value); });
+    ClippedToField(y - 5, [&] { ui::DrawShadowText(x - FieldLeft, 5, ui::LightMagenta, value); });
 }
 
 void DrawFileNameField(const std::string& fileName) {
     const std::string name = ui::FontText(fileName, true);
-    ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, 0, 7);
+    ui::DrawBevelPanel(FieldLeft, 165, FieldWidth, FieldHeight, ui::Black, ui::LightGray);
     // A name wider than the field starts at its left edge, so that its beginning shows.
     const int right = std::max(FieldWidth, 8 * static_cast<int>(name.size()));
-    ClippedToField(165, [&] { ui::DrawCentredShadowText(0, right, 5, 13, name); });
+    ClippedToField(165, [&] { ui::DrawCentredShadowText(0, right, 5, ui::LightMagenta, name); });
 }
 
 void DrawLabelledField(int y, const char* label) {
-    ui::DrawBevelPanel(FieldLeft, y, FieldWidth, FieldHeight, 0, 7);
-    ui::DrawShadowText(10, y + 5, 7, label);
+    ui::DrawBevelPanel(FieldLeft, y, FieldWidth, FieldHeight, ui::Black, ui::LightGray);
+    ui::DrawShadowText(10, y + 5, ui::LightGray, label);
 }
 
 }  // namespace
 
-const VectorColours DefaultColours{{0, 1, 2, 8, 4, 5, 6, 9, 14, 13}};
+const VectorColours DefaultColours{{ui::Black, ui::Blue, ui::Green, ui::DarkGray, ui::Red, ui::Magenta,
+                                    ui::Brown, ui::LightBlue, ui::Yellow, ui::LightMagenta}};
 
 void ResetColours(ScreenState& screen) {
-    for (int i = 1; i <= 10; ++i) screen.vectorColours[i] = screen.monochrome ? 0 : DefaultColours[i];
+    for (int i = 1; i <= 10; ++i)
+        screen.vectorColours[i] = screen.monochrome ? std::uint8_t{ui::Black} : DefaultColours[i];
 }
 
 void ResetGrid(ScreenState& screen, const core::Parameters& parameters) {
@@ -96,18 +98,18 @@ void ResetGrid(ScreenState& screen, const core::Parameters& parameters) {
 }
 
 void DrawMainScreen(const core::RunSession& session, const ScreenState& screen) {
-    ui::SetFillStyle(ui::SolidFill, 8);
-    ui::FloodFill(5, 5, 7);
+    ui::SetFillStyle(ui::SolidFill, ui::DarkGray);
+    ui::FloodFill(5, 5, ui::LightGray);
 
     // The credits box goes first: the title bar then covers the part of its shadow that falls on it.
     DrawCreditsBox();
-    ui::DrawShadowBox(100, 0, 439, 15, 1, 2, 0);
-    ui::DrawShadowBox(539, 0, 100, 15, 1, 2, 0);
-    ui::DrawCentredShadowText(540, 640, 4, 2, "EXIT");
+    ui::DrawShadowBox(100, 0, 439, 15, 1, ui::Green, ui::Black);
+    ui::DrawShadowBox(539, 0, 100, 15, 1, ui::Green, ui::Black);
+    ui::DrawCentredShadowText(540, 640, 4, ui::Green, "EXIT");
     DrawTitleStars();
-    ui::DrawCentredShadowText(100, 540, 4, 15, "PELORANTIS 1.0");
-    ui::DrawShadowText(125, 4, 2, "Fig.1");
-    ui::DrawShadowText(470, 4, 2, "Fig.2");
+    ui::DrawCentredShadowText(100, 540, 4, ui::White, "PELORANTIS 1.0");
+    ui::DrawShadowText(125, 4, ui::Green, "Fig.1");
+    ui::DrawShadowText(470, 4, ui::Green, "Fig.2");
     screens::DrawTitleScreen();
 
     DrawMenuButton(45, "help");
@@ -119,11 +121,11 @@ void DrawMainScreen(const core::RunSession& session, const ScreenState& screen) 
     DrawLabelledField(185, "phase:");
     DrawLabelledField(205, "c/a  :");
     DrawLabelledField(225, "nVect:");
-    ui::DrawShadowText(7, 253, 3, "   Q    P");
-    ui::DrawDot(99, 257, 11);
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowText(2, 249 + 20 * i, 3, "V" + base::IntToText(i));
+    ui::DrawShadowText(7, 253, ui::Cyan, "   Q    P");
+    ui::DrawDot(99, 257, ui::LightCyan);
+    for (int i = 1; i <= 9; ++i) ui::DrawShadowText(2, 249 + 20 * i, ui::Cyan, "V" + base::IntToText(i));
     for (int i = 1; i <= 9; ++i) DrawVectorBoxes(i);
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, DefaultColours[i]);
+    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, ui::LightGray, DefaultColours[i]);
     DrawMenuButton(450, "execute", 5);
     RedrawVectorGrid(session.parameters, screen);
     RedrawParameterPanel(session);
@@ -133,8 +135,8 @@ void DrawMainScreen(const core::RunSession& session, const ScreenState& screen) 
 
 void DrawCreditsBox() {
     // No shadow: it would fall on pixels of the screen that have always been there.
-    ui::DrawFramedBox(0, 0, 100, 15, 1, 2, 0);
-    ui::DrawCentredShadowText(0, 100, 4, 2, "about");
+    ui::DrawFramedBox(0, 0, 100, 15, 1, ui::Green, ui::Black);
+    ui::DrawCentredShadowText(0, 100, 4, ui::Green, "about");
 }
 
 void DrawTitleStars() {
@@ -143,7 +145,7 @@ void DrawTitleStars() {
     for (int n = 0; n < 300; ++n) {
         const int x = random.Next(437);
         const int y = random.Next(13);
-        const int colour = 1 + random.Next(14);
+        const int colour = ui::Blue + random.Next(14);  // blue to yellow: neither black nor white
         ui::PutPixel(x, y, colour);
     }
     ui::SetViewPort(0, 0, 639, 479, true);
@@ -154,8 +156,8 @@ void RedrawVectorGrid(const core::Parameters& parameters, const ScreenState& scr
     for (int i = 1; i <= 9; ++i) {
         DrawVectorBoxes(i);
         if (i <= parameters.vectorCount) {
-            ui::DrawCentredText(20, 55, 250 + 20 * i, 7, screen.qLabels[i]);
-            ui::DrawCentredText(55, 90, 250 + 20 * i, 7, screen.pLabels[i]);
+            ui::DrawCentredText(20, 55, 250 + 20 * i, ui::LightGray, screen.qLabels[i]);
+            ui::DrawCentredText(55, 90, 250 + 20 * i, ui::LightGray, screen.pLabels[i]);
         }
     }
     ui::ShowPointer();
@@ -181,11 +183,12 @@ void RedrawFileNameField(const std::string& paramFileName) {
 }
 
 void RedrawColourSwatches(const ScreenState& screen) {
-    for (int i = 1; i <= 9; ++i) ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, 7, screen.vectorColours[i]);
+    for (int i = 1; i <= 9; ++i)
+        ui::DrawShadowBox(95, RowTop(i), 7, 15, 1, ui::LightGray, screen.vectorColours[i]);
 }
 
 void ClearDrawingArea() {
-    ui::DrawShadowBox(117, 25, 515, 445, 1, 3, 7);
+    ui::DrawShadowBox(117, 25, 515, 445, 1, ui::Cyan, ui::LightGray);
 }
 
 }  // namespace mainscreen

@@ -39,38 +39,38 @@ using base::DegreeFactor;
 using base::Pixel;
 
 void DrawBlankArea() {
-    ui::DrawShadowBox(117, 25, 515, 445, 1, 15, 0);
+    ui::DrawShadowBox(117, 25, 515, 445, 1, ui::White, ui::Black);
 }
 
 // The schematic two-fold pattern with its layer lines, axes, vector V and spots.
 void DrawSchematicPattern(const std::string& heading) {
     ui::HidePointer();
     DrawBlankArea();
-    ui::SetColor(1);
+    ui::SetColor(ui::Blue);
     ui::SetLineStyle(ui::DottedLn, 0, ui::NormWidth);
     for (int i = 0; i <= 9; ++i) {
-        ui::DrawText(195, 397 - 35 * i, 1, base::IntToText(i));
+        ui::DrawText(195, 397 - 35 * i, ui::Blue, base::IntToText(i));
         ui::Line(220, 400 - 35 * i, 500, 400 - 35 * i);
     }
-    ui::DrawText(514, 410, 1, "t");
-    ui::DrawText(476, 410, 1, "1");
-    ui::DrawText(364, 410, 1, "1/t");
-    ui::DrawText(303, 410, 1, "1/tt");
+    ui::DrawText(514, 410, ui::Blue, "t");
+    ui::DrawText(476, 410, ui::Blue, "1");
+    ui::DrawText(364, 410, ui::Blue, "1/t");
+    ui::DrawText(303, 410, ui::Blue, "1/tt");
     ui::SetLineStyle(ui::SolidLn, 0, ui::NormWidth);
-    ui::SetColor(1);
+    ui::SetColor(ui::Blue);
     ui::Line(220, 400, 220, 78);
     ui::Line(220, 400, 535, 400);
     ui::Line(220, 400, 479, 225);
-    ui::DrawText(479, 211, 13, "V(Q,P)");
-    ui::DrawText(535, 405, 13, "Q");
-    ui::DrawText(205, 78, 13, "P");
-    ui::DrawText(195, 64, 1, "10fold");
+    ui::DrawText(479, 211, ui::LightMagenta, "V(Q,P)");
+    ui::DrawText(535, 405, ui::LightMagenta, "Q");
+    ui::DrawText(205, 78, ui::LightMagenta, "P");
+    ui::DrawText(195, 64, ui::Blue, "10fold");
     for (const PatternSpot& spot : SpotTable) {
-        ui::SetColor(15);
-        ui::SetFillStyle(ui::SolidFill, 15);
+        ui::SetColor(ui::White);
+        ui::SetFillStyle(ui::SolidFill, ui::White);
         ui::FillEllipse(220 + 7 * spot.q, 400 - 7 * spot.p, spot.r, spot.r);
     }
-    ui::DrawCentredText(117, 632, 40, 9, heading);
+    ui::DrawCentredText(117, 632, 40, ui::LightBlue, heading);
 }
 
 void Finish() {
@@ -82,15 +82,15 @@ void Finish() {
 
 void DrawTitleScreen() {
     DrawSchematicPattern("INDEXING OF ZONE AXES OF DECAGONAL QUASICRYSTALS");
-    ui::DrawText(150, 455, 3, "PELORANTIS 1.0: zone axes of the phases T2 to T16");
+    ui::DrawText(150, 455, ui::Cyan, "PELORANTIS 1.0: zone axes of the phases T2 to T16");
     Finish();
 }
 
 void DrawFigure2() {
     DrawSchematicPattern("Figure 2");
-    ui::DrawText(140, 430, 3, "Schematic of a two-fold zone axis G diffraction pattern ");
-    ui::DrawText(140, 442, 3, "for a T8 phase. This demonstrates the designation of the");
-    ui::DrawText(140, 454, 3, "vectors V with their components Q and P.");
+    ui::DrawText(140, 430, ui::Cyan, "Schematic of a two-fold zone axis G diffraction pattern ");
+    ui::DrawText(140, 442, ui::Cyan, "for a T8 phase. This demonstrates the designation of the");
+    ui::DrawText(140, 454, ui::Cyan, "vectors V with their components Q and P.");
     Finish();
 }
 
@@ -99,7 +99,7 @@ void DrawFigure1() {
     constexpr int cy = 240;
     ui::HidePointer();
     DrawBlankArea();
-    ui::SetColor(3);
+    ui::SetColor(ui::Cyan);
     ui::Circle(cx, cy, 150);
     const auto diameter = [&](int i, int step) {
         const double a = step * i * DegreeFactor;
@@ -108,9 +108,9 @@ void DrawFigure1() {
         ui::Line(cx + d, cy + f, cx - d, cy - f);
     };
     for (int i = 0; i <= 9; ++i) diameter(i, 18);
-    ui::SetFillStyle(ui::SolidFill, 4);
-    ui::FloodFill(450, 200, 3);
-    ui::SetColor(0);
+    ui::SetFillStyle(ui::SolidFill, ui::Red);
+    ui::FloodFill(450, 200, ui::Cyan);
+    ui::SetColor(ui::Black);
     ui::SetLineStyle(ui::DottedLn, 0, ui::NormWidth);
     for (int i = 0; i <= 4; ++i) diameter(i, 36);
     for (int i = 0; i <= 19; ++i) {
@@ -118,13 +118,13 @@ void DrawFigure1() {
         const int d = Pixel(160 * std::cos(a));
         const int f = Pixel(160 * std::sin(a));
         const int shift = (i == 5 || i == 15) ? -40 : (i >= 6 && i <= 14) ? -85 : 0;
-        ui::DrawText(cx + d + shift, cy - f, 13, AxisLabels[i]);
+        ui::DrawText(cx + d + shift, cy - f, ui::LightMagenta, AxisLabels[i]);
     }
-    ui::DrawShadowText(365, 235, 13, "A");
-    ui::DrawCentredText(117, 632, 40, 9, "Figure 1");
-    ui::DrawText(140, 430, 3, "Position of the two types of two-fold axes G and H.");
-    ui::DrawText(140, 442, 3, "The red triangle is used here for finding the indices.");
-    ui::DrawText(140, 454, 3, "The 10-fold axis A [000001] is in the center.");
+    ui::DrawShadowText(365, 235, ui::LightMagenta, "A");
+    ui::DrawCentredText(117, 632, 40, ui::LightBlue, "Figure 1");
+    ui::DrawText(140, 430, ui::Cyan, "Position of the two types of two-fold axes G and H.");
+    ui::DrawText(140, 442, ui::Cyan, "The red triangle is used here for finding the indices.");
+    ui::DrawText(140, 454, ui::Cyan, "The 10-fold axis A [000001] is in the center.");
     Finish();
 }
 
