@@ -347,6 +347,21 @@ def run(args, tmp):
         # reports go there too).
         errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
         check(not errors, "errors on the browser's console: %s" % errors)
+
+        # An error stop ends the program as in the window: its report, and its code as the status.
+        # The help keeps the screen it covers in TMP; with those files gone, Quit cannot put it back.
+        page.load()
+        page.click(60, 55)
+        page.js("var d = Module.host.root + '/TMP';"
+                "FS.readdir(d).forEach(function(n) { if (n[0] != '.') FS.unlink(d + '/' + n); });")
+        actions = ActionBuilder(driver)
+        actions.pointer_action.move_to_location(*page.place(545, 420)).pointer_down().pointer_up()
+        actions.perform()
+        page.wait_for("the program to stop", lambda: page.js("return Module.host.finished"))
+        status = page.js("return document.getElementById('status').textContent;")
+        check(status == "pelorantis: runtime error 44: cannot open TMP\\hlp_1: No such file or directory\n"
+                        "The program has ended (status 44). Reload the page to start it again.",
+              "after an error stop the page says %r" % status)
     finally:
         driver.quit()
         server.shutdown()
