@@ -154,6 +154,11 @@ TEST_F(Messages, ALongMessageWrapsInsideItsBoxAndTheScreenComesBack) {
         {"a line break of its own",
          "INPUT\\case.inp line 3:\nq 7 is not in 1..4",
          {"INPUT\\case.inp line 3:", "q 7 is not in 1..4"}},
+        // The blank that opens a paragraph is no place to break it: breaking there would leave an
+        // empty line and the word after it. The line is cut where it ends instead.
+        {"a blank that opens a paragraph, then a word to the line's end",
+         "INPUT\\case.inp line 2:\n " + std::string(48, 'w'),
+         {"INPUT\\case.inp line 2:", " " + std::string(47, 'w'), "w"}},
         {"no more than 20 lines",
          [] {
              std::string many;
