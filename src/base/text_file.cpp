@@ -607,10 +607,11 @@ void RemoveTemporaryFiles() {
     TemporaryFiles().clear();
 }
 
+#if !defined(__EMSCRIPTEN__)
 namespace {
 
 // Removes the temporary files and ends the program still holding the register's lock, so that no
-// other thread makes another one in between.
+// other thread makes another one in between. (The page has no signals to end it.)
 [[noreturn]] void RemoveTemporaryFilesAndExit(int status) {
     TemporaryFilesLock().lock();
     for (const std::string& file : TemporaryFiles()) std::remove(file.c_str());
@@ -618,6 +619,7 @@ namespace {
 }
 
 }  // namespace
+#endif
 
 void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)
