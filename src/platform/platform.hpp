@@ -1,5 +1,7 @@
 // The only door to the machine. Three implementations, chosen at link time: platform/sdl (the real
 // window), platform/headless (tests and the batch tool) and platform/web (a canvas in a web page).
+// What the door says of the buttons, the pointer and the host's requests is one input model for all
+// three (platform/input/), which each backend feeds with the host's events.
 #pragma once
 
 #include <array>
