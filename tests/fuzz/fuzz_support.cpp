@@ -11,12 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "platform/platform.hpp"
-#include "support/fresh_program.hpp"
-#include "support/screen.hpp"
-#include "ui/graphics.hpp"
-#include "ui/mouse.hpp"
-
 namespace fs = std::filesystem;
 
 namespace fuzz {
@@ -53,7 +47,7 @@ Input::Input() {
     if (scratch.empty()) MakeScratchWorkDir();
     fuzzerDirectory = fs::current_path();
     fs::current_path(scratch);
-    testsupport::FreshProgram();
+    ProgramAfresh();
     std::error_code ignored;
     for (const std::string& path : FilesNotInWorkDir()) fs::remove_all(scratch / path, ignored);
 }
@@ -90,30 +84,6 @@ std::vector<std::string> FilesNotInWorkDir() {
         if (entry->is_directory()) entry.disable_recursion_pending();
     }
     return found;
-}
-
-namespace {
-
-// Kept from input to input, so that no input pays for a fresh screen-sized allocation.
-std::array<std::uint8_t, platform::ScreenWidth * platform::ScreenHeight> keptScreen;
-constexpr std::size_t TitleBar = 20 * platform::ScreenWidth;
-
-}  // namespace
-
-void KeepScreen() {
-    std::copy_n(platform::Framebuffer(), keptScreen.size(), keptScreen.begin());
-}
-
-bool ScreenAsKept() {
-    return std::equal(keptScreen.begin() + TitleBar, keptScreen.end(), platform::Framebuffer() + TitleBar);
-}
-
-void OpenPatternedScreen() {
-    ui::InitMouse();
-    ui::InitGraph();
-    ui::SetPointerShape(1);
-    ui::ShowPointer();
-    testsupport::PaintTestPattern();
 }
 
 // One input frees far less than this; the default quarantine of 256 MB costs half the speed in

@@ -30,6 +30,10 @@ bool Exists(const std::string& relativePath);
 // hold: what a screen left behind.
 std::vector<std::string> FilesNotInWorkDir();
 
+// Every global of the program as at start-up: fuzz_screens.cpp (the screens too, on the headless
+// backend) or fuzz_core.cpp (what the computation and its files keep), whichever the target links.
+void ProgramAfresh();
+
 // The main screen's pointer state on an open screen filled with a pattern of all sixteen colours,
 // as the screens that save and put back the screen find it.
 void OpenPatternedScreen();

@@ -17,7 +17,6 @@
 #include "core/indexing.hpp"
 #include "core/run_values.hpp"
 #include "fuzz_support.hpp"
-#include "platform/platform.hpp"
 
 namespace {
 

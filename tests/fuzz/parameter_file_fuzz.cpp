@@ -15,7 +15,6 @@
 #include "core/run_session.hpp"
 #include "core/run_values.hpp"
 #include "fuzz_support.hpp"
-#include "platform/platform.hpp"
 #include "report/parameter_file.hpp"
 #include "report/run_files.hpp"
 
