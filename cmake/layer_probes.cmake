@@ -46,6 +46,7 @@ pelorantis_layer_probe(core_includes_ui_angled core ui/graphics.hpp ANGLED FORBI
 pelorantis_layer_probe(core_includes_platform core platform/platform.hpp QUOTED FORBIDDEN)
 pelorantis_layer_probe(base_includes_core base core/run_result.hpp QUOTED FORBIDDEN)
 pelorantis_layer_probe(base_includes_platform base platform/platform.hpp QUOTED FORBIDDEN)
+pelorantis_layer_probe(ui_includes_input_model ui platform/input/input.hpp QUOTED FORBIDDEN)
 pelorantis_layer_probe(postscript_includes_ui postscript ui/graphics.hpp QUOTED FORBIDDEN)
 pelorantis_layer_probe(postscript_includes_report postscript report/report_text.hpp ANGLED FORBIDDEN)
 pelorantis_layer_probe(results_includes_mainscreen results mainscreen/main_screen.hpp QUOTED FORBIDDEN)
