@@ -130,13 +130,17 @@ class Page:
                       "return [r.left, r.top, r.width / arguments[0]];", WIDTH)
         return int(box[0] + (x + 0.5) * box[2]), int(box[1] + (y + 0.5) * box[2])
 
-    # A click as the mouse makes it: moved there, pressed, released.
-    def click(self, x, y):
+    # A click as the mouse makes it: moved there, pressed, released; then the program's answer, unless
+    # the click ends it.
+    def click(self, x, y, ends=False):
         frames = self.frames()
         actions = ActionBuilder(self.driver)
         actions.pointer_action.move_to_location(*self.place(x, y)).pointer_down().pointer_up()
         actions.perform()
-        self.wait_quiet(frames)
+        if ends:
+            self.wait_for("the program to end", lambda: self.js("return Module.host.finished"))
+        else:
+            self.wait_quiet(frames)
 
     # Press and release dispatched together, so that both reach the program between two polls.
     def quick_click(self, x, y):
@@ -336,10 +340,7 @@ def run(args, tmp):
               "the report changed across the reload")
 
         # EXIT: the picture fades, the program ends with status 0 and the page says so.
-        actions = ActionBuilder(driver)
-        actions.pointer_action.move_to_location(*page.place(580, 8)).pointer_down().pointer_up()
-        actions.perform()
-        page.wait_for("the program to end", lambda: page.js("return Module.host.finished"))
+        page.click(580, 8, ends=True)
         status = page.js("var s = document.getElementById('status'); return [s.textContent, s.className];")
         check(status == ["The program has ended. Reload the page to start it again.", ""],
               "after EXIT the page says %r" % status[0])
@@ -354,10 +355,7 @@ def run(args, tmp):
         page.click(60, 55)
         page.js("var d = Module.host.root + '/TMP';"
                 "FS.readdir(d).forEach(function(n) { if (n[0] != '.') FS.unlink(d + '/' + n); });")
-        actions = ActionBuilder(driver)
-        actions.pointer_action.move_to_location(*page.place(545, 420)).pointer_down().pointer_up()
-        actions.perform()
-        page.wait_for("the program to stop", lambda: page.js("return Module.host.finished"))
+        page.click(545, 420, ends=True)
         status = page.js("return document.getElementById('status').textContent;")
         check(status == "pelorantis: runtime error 44: cannot open TMP\\hlp_1: No such file or directory\n"
                         "The program has ended (status 44). Reload the page to start it again.",
