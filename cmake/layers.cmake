@@ -12,7 +12,8 @@
 #   PELORANTIS_BACKENDS    the platform backends to build: any of headless, sdl, web
 #   PELORANTIS_BATCH_TOOL  ON: the results (JSON, CSV; needs nlohmann_json) and the batch tool
 #   PELORANTIS_RESULTS     ON: the results without the batch tool (the web page's measure panel)
-#   PELORANTIS_VERSION     the version the programs report (cmake/version.cmake)
+#   PELORANTIS_VERSION     the version the programs report, and PELORANTIS_INTERFACE_VERSION the
+#                          scripting interface's (cmake/version.cmake)
 #   PELORANTIS_HEADER_CHECKS  OFF: no header check (below); the native build has them, and the same
 #                          headers seen by the same layers need no second check in the other builds
 #
@@ -155,7 +156,8 @@ pelorantis_layer(mainscreen FOLDER mainscreen
 
 # app/: the version, the window program's body, the batch tool's body, and the two entry points.
 pelorantis_layer(version HEADERS app/version.hpp)
-target_compile_definitions(pelorantis_version INTERFACE PELORANTIS_VERSION="${PELORANTIS_VERSION}")
+target_compile_definitions(pelorantis_version INTERFACE PELORANTIS_VERSION="${PELORANTIS_VERSION}"
+                           PELORANTIS_INTERFACE_VERSION="${PELORANTIS_INTERFACE_VERSION}")
 pelorantis_layer(program HEADERS app/program.hpp SOURCES app/program.cpp LINKS PUBLIC pelorantis_mainscreen)
 set(PELORANTIS_WINDOW_MAIN ${PELORANTIS_SRC}/app/main_window.cpp)
 set(all_layers platform base core postscript report ui screens mainscreen version program)
@@ -173,7 +175,7 @@ if(PELORANTIS_BATCH_TOOL OR PELORANTIS_RESULTS)
     find_package(nlohmann_json 3 REQUIRED)
   endif()
   pelorantis_layer(results FOLDER results
-                   LINKS PUBLIC pelorantis_core pelorantis_base nlohmann_json::nlohmann_json)
+                   LINKS PUBLIC pelorantis_core pelorantis_base pelorantis_version nlohmann_json::nlohmann_json)
   list(APPEND all_layers results)
 endif()
 if(PELORANTIS_BATCH_TOOL)
