@@ -54,6 +54,22 @@ int PhaseNumberOf(const std::string& name) {
     return 0;
 }
 
+PhaseOrRefusal PhaseOfName(std::string_view text) {
+    for (int phase = 1; phase <= 8; ++phase)
+        if (text == PhaseNames[phase]) return {phase, {}};
+    std::string refusal = "phase \"" + base::PrintableName(text) + "\" is not a phase: write one of ";
+    for (int phase = 1; phase <= 8; ++phase)
+        refusal += std::string(phase > 1 ? ", " : "") + PhaseNames[phase];
+    // What was most likely meant: the name in another case, or the number a parameter file writes.
+    std::int64_t number = 0;
+    if (const int meant = PhaseNumberOf(std::string(text)); meant != 0)
+        refusal += std::string(" (with a capital T: ") + PhaseNames[meant] + ")";
+    else if (ParseWholeNumber(text, number) && PhaseRange.Contains(number))
+        refusal += " (a parameter file's phase " + std::to_string(number) + " is " +
+                   PhaseNames[static_cast<int>(number)] + ")";
+    return {0, refusal};
+}
+
 int QNumberOf(const std::string& symbol) {
     for (int q = 1; q <= 4; ++q)
         if (symbol == QLabelTable[q]) return q;

@@ -60,6 +60,16 @@ bool ParseWholeNumber(std::string_view word, std::int64_t& value);
 
 // The number 1..8 of a phase name T2..T16 (any letter case), or 0.
 int PhaseNumberOf(const std::string& name);
+
+// A phase as a person types one (the batch tool's --phase and --sweep, the Python module): its name
+// exactly as the program writes it, T2..T16. Its number, which only the parameter files write, and
+// another letter case are refused, with the spelling that was meant.
+struct PhaseOrRefusal {
+    int phase = 0;        // 1..8; 0 when refused
+    std::string refusal;  // e.g. phase "t4" is not a phase: write one of T2, ..., T16 (...); or empty
+};
+PhaseOrRefusal PhaseOfName(std::string_view text);
+
 // The number 1..4 of a Q symbol t, 1, 1/t, 1/tt, or 0.
 int QNumberOf(const std::string& symbol);
 
