@@ -154,21 +154,42 @@ pelorantis_layer(mainscreen FOLDER mainscreen
                  LINKS PUBLIC pelorantis_screens pelorantis_ui pelorantis_report pelorantis_postscript
                               pelorantis_core pelorantis_base)
 
-# app/: the version, the window program's body, the batch tool's body, and the two entry points.
+# app/: the version, the working directory's check, the window program's body, the batch tool's body,
+# and the two entry points.
 pelorantis_layer(version HEADERS app/version.hpp)
 target_compile_definitions(pelorantis_version INTERFACE PELORANTIS_VERSION="${PELORANTIS_VERSION}"
                            PELORANTIS_INTERFACE_VERSION="${PELORANTIS_INTERFACE_VERSION}")
-pelorantis_layer(program HEADERS app/program.hpp SOURCES app/program.cpp LINKS PUBLIC pelorantis_mainscreen)
+# What both programs say outside a working directory, with where the template is. The template is
+# found from the program's own place at run time, through the data folder's path relative to the
+# bin folder (absolute when the data folder is), so an install under any --prefix names a folder
+# that exists; a program run from the build tree names the source tree's workdir/.
+include(GNUInstallDirs)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  set(data_from_bin "${CMAKE_INSTALL_DATADIR}")
+else()
+  file(RELATIVE_PATH data_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}")
+endif()
+cmake_path(GET PELORANTIS_SRC PARENT_PATH source_root)
+pelorantis_layer(working_directory HEADERS app/working_directory.hpp SOURCES app/working_directory.cpp
+                 LINKS PUBLIC pelorantis_base)
+target_compile_definitions(pelorantis_working_directory PRIVATE PELORANTIS_DATA_FROM_BIN="${data_from_bin}"
+                           PELORANTIS_SOURCE_TEMPLATE="${source_root}/workdir")
+pelorantis_layer(program HEADERS app/program.hpp SOURCES app/program.cpp
+                 LINKS PUBLIC pelorantis_mainscreen pelorantis_working_directory)
 set(PELORANTIS_WINDOW_MAIN ${PELORANTIS_SRC}/app/main_window.cpp)
-set(all_layers platform base core postscript report ui screens mainscreen version program)
+set(all_layers platform base core postscript report ui screens mainscreen version working_directory program)
 if(TARGET pelorantis_png)
   list(APPEND all_layers png)
 endif()
 
 # The batch tool's command line stands alone, so that the fuzz build (without the tool) has it too.
-pelorantis_layer(batch_options HEADERS app/batch_options.hpp SOURCES app/batch_options.cpp
-                 LINKS PUBLIC pelorantis_core pelorantis_base pelorantis_version)
-list(APPEND all_layers batch_options)
+# Its parser is CLI11's (headers only, seen by its .cpp alone); the page has no command line.
+if(NOT web IN_LIST PELORANTIS_BACKENDS)
+  find_package(CLI11 CONFIG REQUIRED)
+  pelorantis_layer(batch_options HEADERS app/batch_options.hpp SOURCES app/batch_options.cpp
+                   LINKS PUBLIC pelorantis_core pelorantis_base pelorantis_version PRIVATE CLI11::CLI11)
+  list(APPEND all_layers batch_options)
+endif()
 
 if(PELORANTIS_BATCH_TOOL OR PELORANTIS_RESULTS)
   if(NOT TARGET nlohmann_json::nlohmann_json)
@@ -181,7 +202,8 @@ endif()
 if(PELORANTIS_BATCH_TOOL)
   pelorantis_layer(batch_tool HEADERS app/batch.hpp SOURCES app/batch.cpp
                    LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
-                                pelorantis_report pelorantis_png pelorantis_platform pelorantis_version)
+                                pelorantis_report pelorantis_png pelorantis_platform pelorantis_version
+                                pelorantis_working_directory)
   set(PELORANTIS_BATCH_MAIN ${PELORANTIS_SRC}/app/main_batch.cpp)
   list(APPEND all_layers batch_tool)
 endif()

@@ -1,5 +1,9 @@
 #include "app/batch.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "app/batch_options.hpp"
+#include "app/working_directory.hpp"
 #include "base/dos_path.hpp"
 #include "base/error_stop.hpp"
 #include "base/parallel.hpp"
@@ -99,34 +104,131 @@ void RunAndKeep(const std::string& source, Batch& batch) {
     }
 }
 
+// A parameter file is a few hundred bytes; what lies past this is not read (as in INPUT).
+constexpr std::size_t MaxParameterFileSize = 1 << 20;
+
+// A name with a slash is a path of this system: the user's, used as given, as --json's FILE is (no
+// letter-case matching, a backslash is part of a name). Any other name is one inside INPUT, as the
+// load button takes it.
+bool IsParameterPath(const std::string& name) {
+    return name.find('/') != std::string::npos;
+}
+
+// A path as messages and the results name it: as given, but a control character or a byte that is
+// not part of valid UTF-8 as \xNN (a JSON text holds UTF-8 only).
+std::string ShownPath(const std::string& path) {
+    std::string shown;
+    for (std::size_t i = 0; i < path.size();) {
+        const auto lead = static_cast<unsigned char>(path[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        bool valid = length > 0 && i + length <= path.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(path[i + k]) & 0xC0) == 0x80;
+        // No overlong form, no surrogate, nothing past U+10FFFF.
+        if (valid && length == 3) {
+            const auto second = static_cast<unsigned char>(path[i + 1]);
+            valid = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
+        } else if (valid && length == 4) {
+            const auto second = static_cast<unsigned char>(path[i + 1]);
+            valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (valid && (lead >= 32 && lead != 127)) {
+            shown.append(path, i, length);
+            i += length;
+        } else {
+            shown += base::PrintableName(path.substr(i, 1));
+            ++i;
+        }
+    }
+    return shown;
+}
+
+// Closes a descriptor that was only read from, unchecked: nothing can be lost at that close.
+struct ReadDescriptor {
+    int fd = -1;
+    ~ReadDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The text of a parameter file named by a path; a failure is the error stop, naming it as shown. Only
+// a regular file is read: it is opened without waiting, so that a FIFO named by mistake is refused
+// rather than waited on, and what it is is asked of the file opened.
+std::string ReadParameterPath(const std::string& path, const std::string& shown) {
+    ReadDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (file.fd < 0) base::FileErrorStop(errno, "cannot open", shown);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) base::FileErrorStop(errno, "cannot open", shown);
+    if (S_ISDIR(info.st_mode)) base::FileErrorStop(EISDIR, "cannot open", shown);
+    if (!S_ISREG(info.st_mode)) base::RuntimeErrorStop(EINVAL, "cannot open", shown, "not a regular file");
+    std::string text;
+    char buffer[65536];
+    while (text.size() < MaxParameterFileSize) {
+        const ssize_t n =
+            ::read(file.fd, buffer, std::min(sizeof buffer, MaxParameterFileSize - text.size()));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            base::FileErrorStop(errno, "cannot read", shown);
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Loads a parameter file named by a path into the session, as report::LoadParameters loads one
+// inside INPUT (the session's paramFileName, a name inside INPUT, stays as it was).
+core::ParameterProblem LoadParameterPath(core::RunSession& session, const std::string& path,
+                                         const std::string& shown) {
+    core::ParsedParameters parsed = core::ParseParameters(ReadParameterPath(path, shown));
+    if (parsed.problem.Refused()) {
+        parsed.problem.file = shown;
+        return parsed.problem;
+    }
+    core::TakeParameters(session, parsed.set);
+    return {};
+}
+
 int RunFile(const std::string& name, Batch& batch) {
-    if (const std::string problem = base::FileNameProblem(name); !problem.empty()) {
-        std::fprintf(stderr, "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected)\n",
+    const bool path = IsParameterPath(name);
+    if (const std::string problem = path ? std::string() : base::FileNameProblem(name); !problem.empty()) {
+        std::fprintf(stderr,
+                     "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected, or a path with a /)\n",
                      base::PrintableName(name).c_str(), problem.c_str());
         return RefusedStatus;
     }
-    batch.session.paramFileName = name;
-    const core::ParameterProblem problem = report::LoadParameters(batch.session);
+    const std::string source = path ? ShownPath(name) : "INPUT\\" + name;
+    core::ParameterProblem problem;
+    if (path) {
+        problem = LoadParameterPath(batch.session, name, source);
+    } else {
+        batch.session.paramFileName = name;
+        problem = report::LoadParameters(batch.session);
+    }
     if (problem.Refused()) {
         std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.OneLine().c_str());
         return RefusedStatus;
     }
-    RunAndKeep("INPUT\\" + name, batch);
+    RunAndKeep(source, batch);
     return 0;
 }
 
 int RunValues(const BatchOptions& options, Batch& batch) {
     core::RunInput input;
-    if (const std::string why = core::RunInputFromValues(*options.phase, options.vectors, input);
-        !why.empty()) {
+    if (const std::string why = RunInputFromOptions(options, input); !why.empty()) {
         std::fprintf(stderr, "pelorantis-batch: refused the values given: %s\n", why.c_str());
         return RefusedStatus;
     }
-    for (const std::string& name : {options.stem + ".dat", options.stem + ".ps"})
+    const std::string stem = options.stem.value_or("pelor");
+    for (const std::string& name : {stem + ".dat", stem + ".ps"})
         if (const std::string why = base::FileNameProblem(name); !why.empty())
-            return UsageError("--name " + base::PrintableName(options.stem) + ": \"" +
-                              base::PrintableName(name) + "\" " + why);
-    core::TakeParameters(batch.session, {input, options.stem + ".dat", options.stem + ".ps"});
+            return UsageError("--name " + base::PrintableName(stem) + ": \"" + base::PrintableName(name) +
+                              "\" " + why);
+    core::TakeParameters(batch.session, {input, stem + ".dat", stem + ".ps"});
     RunAndKeep("the values given", batch);
     return 0;
 }
@@ -149,8 +251,8 @@ int RankMeasure(const BatchOptions& options, Batch& batch) {
 // results go out in the order of the sets.
 int RunSweep(const BatchOptions& options, Batch& batch) {
     core::SweepRequest request;
-    if (const std::string why =
-            core::SweepRequestFromText(*options.sweep, options.sweepQ, options.sweepP, request);
+    if (const std::string why = core::SweepRequestFromText(*options.sweep, options.sweepQ.value_or(""),
+                                                           options.sweepP.value_or(""), request);
         !why.empty()) {
         std::fprintf(stderr, "pelorantis-batch: refused the sweep: %s\n", why.c_str());
         return RefusedStatus;
@@ -196,14 +298,6 @@ void SayFileError(const base::Stop& stop, const Batch& batch) {
                  written.empty() ? "no file was written" : ("written before it: " + written).c_str());
 }
 
-// A call that runs files needs a working directory; one with none of its folders is most likely
-// started in the wrong place.
-bool InWorkingDirectory() {
-    for (const char* folder : {"INPUT", "OUTPUT", "PS", "SYSTEM", "TMP"})
-        if (std::filesystem::is_directory(base::HostPath(folder))) return true;
-    return false;
-}
-
 // Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
 bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
     const auto open = [](const std::optional<std::string>& path, std::optional<base::UserOutput>& output) {
@@ -213,10 +307,8 @@ bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
         if (!problem.empty()) std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
         return problem.empty();
     };
-    const std::optional<std::string> picture =
-        options.picture.empty() ? std::nullopt : std::optional<std::string>(options.picture);
-    const bool opened =
-        open(options.json, outputs.json) && open(options.csv, outputs.csv) && open(picture, outputs.picture);
+    const bool opened = open(options.json, outputs.json) && open(options.csv, outputs.csv) &&
+                        open(options.picture, outputs.picture);
     if (outputs.csv) base::WriteUserOutput(*outputs.csv, results::CsvHeader());
     return opened;
 }
@@ -250,18 +342,13 @@ int RunBatch(int argc, char** argv) {
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
     if (options.Measuring() || options.sweep) options.names.clear();
+    // A call that runs files needs a working directory: its outputs go there.
     if (!options.sweep && !options.Measuring() && !InWorkingDirectory()) {
-        std::fprintf(
-            stderr,
-            "pelorantis-batch: this directory is no working directory (it has no INPUT, OUTPUT, PS, SYSTEM "
-            "or TMP); make one from the installed template and run the tool there:\n"
-            "  cp -r %s ~/pelorantis && cd ~/pelorantis\n",
-            PELORANTIS_TEMPLATE_DIR);
+        std::fputs(NotWorkingDirectoryMessage("pelorantis-batch").c_str(), stderr);
         return OutputFailedStatus;
     }
     Batch batch;
-    batch.quiet =
-        options.json == std::optional<std::string>("-") || options.csv == std::optional<std::string>("-");
+    batch.quiet = options.json == "-" || options.csv == "-";
     // Every output is checked before the first run: a name that cannot be written costs no run.
     if (!OpenOutputs(options, batch.outputs)) {
         AbandonOutputs(batch.outputs);
@@ -308,7 +395,7 @@ int RunBatch(int argc, char** argv) {
             return OutputFailedStatus;
         }
         std::fprintf(batch.quiet ? stderr : stdout, "  wrote %s\n",
-                     base::PrintableName(options.picture).c_str());
+                     base::PrintableName(*options.picture).c_str());
     }
     // What went to standard output must have arrived, the results or the names of the files.
     errno = 0;
