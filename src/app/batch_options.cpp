@@ -1,10 +1,14 @@
 #include "app/batch_options.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "app/version.hpp"
 #include "base/dos_path.hpp"
@@ -12,7 +16,7 @@
 namespace app {
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* UsageModes =
     "usage: pelorantis-batch [OPTIONS] [--] [FILE.inp ...]\n"
     "       pelorantis-batch [OPTIONS] --phase T2..T16 --vector Q,P [--vector Q,P ...] [--name STEM]\n"
     "\n"
@@ -22,10 +26,10 @@ constexpr const char* Usage =
     "phase. Each run writes the report OUTPUT\\<name>.dat, the PostScript page PS\\<name>.ps and the\n"
     "reference table SYSTEM\\table1.dat, and the names of the files written are printed.\n"
     "\n"
-    "Instead of a file, --phase and --vector give a run's values directly: the phase as T2..T16 (or\n"
-    "its number 1..8), each vector as Q,P with Q one of t, 1, 1/t, 1/tt and P 1..255, one to nine\n"
-    "vectors; they are checked as a parameter file's are. The files are named after --name STEM\n"
-    "(default pelor).\n"
+    "Instead of a file, --phase and --vector give a run's values directly: the phase as the program\n"
+    "writes it, T2..T16 (not t4, nor the number 1..8 a parameter file gives it), each vector as Q,P\n"
+    "with Q one of t, 1, 1/t, 1/tt and P 1..255, one to nine vectors; they are checked as a parameter\n"
+    "file's are. The files are named after --name STEM (default pelor).\n"
     "\n"
     "       pelorantis-batch --phase T2..T16 --measure psi=DEG,rho=R [--g TX,TY] [--tilt TX,TY ...]\n"
     "                        [--sigma DEG,R] [--holder TX,TY] [--eta DEG] [--max-p N] --json FILE\n"
@@ -48,12 +52,10 @@ constexpr const char* Usage =
     "window cycles P), on all cores. Each run stands alone, as one --phase and --vector call would;\n"
     "no .dat, .ps or table is written, only the results asked for with --json and --csv.\n"
     "\n"
-    "Options:\n"
-    "  --json FILE   the results of every run of the call as JSON (- for standard output)\n"
-    "  --csv FILE    the same, one row per zone-axis candidate (- for standard output)\n"
-    "  --png FILE    the screen as the last run left it (the pattern in the drawing area), as PNG\n"
-    "  --version     the version, and nothing else\n"
-    "  --help        this text\n"
+    "Options (a value as --json FILE or --json=FILE; each option once, but --vector and --tilt as often\n"
+    "as needed; -- ends the options, and a FILE after it may start with -):\n";
+
+constexpr const char* UsageFiles =
     "FILE after --json, --csv and --png is a path of this system, used as given, not a name inside\n"
     "INPUT. A file is replaced whole when every run ran (through a link, the file it points to); a\n"
     "pipe or a device is written to as the runs go; a read-only file, a directory or a path whose\n"
@@ -66,6 +68,261 @@ constexpr const char* Usage =
     "were written before it). Outside a working directory the tool says where the installed template\n"
     "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
 
+// A value of --vector: Q,P.
+std::string AddVector(BatchOptions& options, const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return "--vector takes Q,P, e.g. 1/t,2";
+    options.vectors.push_back({text.substr(0, comma), text.substr(comma + 1)});
+    return {};
+}
+
+std::string AddTilt(BatchOptions& options, const std::string& text) {
+    options.tilts.push_back(text);
+    return {};
+}
+
+// One option: what the parser takes and the usage shows. A flag has no value; an option with a value
+// is either given once (`once` says why a second one is refused) or repeats (`add` takes each).
+struct OptionEntry {
+    const char* names;  // as the parser takes them: "--json", "-V,--version"
+    const char* value = nullptr;
+    const char* description = "";
+    std::optional<std::string> BatchOptions::*single = nullptr;
+    std::string (*add)(BatchOptions&, const std::string&) = nullptr;
+    const char* once = "it takes one value";
+    bool emptyChecked = false;  // an empty value is refused by the value's own check, in its words
+};
+
+const OptionEntry OptionTable[] = {
+    {"--json", "FILE", "the results of every run of the call as JSON (- for standard output)",
+     &BatchOptions::json},
+    {"--csv", "FILE", "the same, one row per zone-axis candidate (- for standard output)",
+     &BatchOptions::csv},
+    {"--png", "FILE", "the screen the last run left (the pattern in the drawing area) as PNG",
+     &BatchOptions::picture},
+    {"--phase", "T2..T16", "the phase of the values or of the measurement, as the program writes it",
+     &BatchOptions::phase, nullptr, "a call runs one phase (--sweep runs several)", true},
+    {"--vector", "Q,P", "a vector of the values: Q one of t, 1, 1/t, 1/tt, P 1..255; one to nine", nullptr,
+     AddVector},
+    {"--name", "STEM", "the files of the values: OUTPUT\\STEM.dat, PS\\STEM.ps (default pelor)",
+     &BatchOptions::stem},
+    {"--measure", "psi=DEG,rho=R",
+     "psi, the angle of V to the in-plane row, and rho, its length over the layer-line spacing, "
+     "on the G pattern (either may be left out)",
+     &BatchOptions::measure, nullptr, "psi and rho go in one, e.g. psi=55.6,rho=9.7"},
+    {"--tilt", "TX,TY", "the holder's reading at each zone axis reached with V excited, in order", nullptr,
+     AddTilt},
+    {"--g", "TX,TY", "the holder's reading at the G pattern", &BatchOptions::g},
+    {"--sigma", "DEG,R", "the uncertainties of the angles and of rho (default 0.5,0.02)",
+     &BatchOptions::sigma},
+    {"--holder", "TX,TY", "the holder's limits (default 35,30)", &BatchOptions::holder},
+    {"--eta", "DEG", "the angle of the ten-fold row on the screen from the holder's x axis",
+     &BatchOptions::eta},
+    {"--max-p", "N", "the largest P the ranking tries (default 4 times the phase number)",
+     &BatchOptions::maxP},
+    {"--sweep", "all|T2,T4,...", "the phases of a sweep (all: T2..T16)", &BatchOptions::sweep, nullptr,
+     "its phases go in one list, e.g. T2,T6", true},
+    {"--q", "t,1,1/t,1/tt", "the Q symbols of a sweep (default all four)", &BatchOptions::sweepQ, nullptr,
+     "its symbols go in one list, e.g. t,1/t"},
+    {"--p", "MIN..MAX", "the P of a sweep, or one P (default 1 to 4 times each phase's number)",
+     &BatchOptions::sweepP},
+    {"-h,--help", nullptr, "this text"},
+    {"-V,--version", nullptr, "the version of the tool and of its scripting interface"},
+};
+constexpr std::size_t HelpEntry = std::size(OptionTable) - 2;
+constexpr std::size_t VersionEntry = std::size(OptionTable) - 1;
+
+// The entry of an option's name ("--png", "-V"), or null.
+const OptionEntry* EntryOf(std::string_view name) {
+    for (const OptionEntry& entry : OptionTable) {
+        for (std::string_view names = entry.names; !names.empty();) {
+            const std::size_t comma = std::min(names.find(','), names.size());
+            if (names.substr(0, comma) == name) return &entry;
+            names.remove_prefix(std::min(comma + 1, names.size()));
+        }
+    }
+    return nullptr;
+}
+
+std::string ValueMissing(const OptionEntry& entry) {
+    const bool file = std::string_view(entry.value) == "FILE" || std::string_view(entry.value) == "STEM";
+    return std::string(entry.names) + (file ? " needs a file name" : " needs a value");
+}
+
+// The parser of the table: every option keeps all its values, checked here, not by the parser; the
+// names, any number of them, each as given.
+struct Parser {
+    CLI::App app{"", "pelorantis-batch"};
+    std::vector<CLI::Option*> options;  // as the table orders them
+    CLI::Option* names = nullptr;
+
+    Parser() {
+        app.set_help_flag();
+        app.allow_extras();
+        for (const OptionEntry& entry : OptionTable) {
+            CLI::Option* option =
+                entry.value ? app.add_option(entry.names)->type_name(entry.value) : app.add_flag(entry.names);
+            options.push_back(
+                option->description(entry.description)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+        }
+        // Any number of names: a positional the parser fills without end and without splitting a
+        // name that looks like a list ("[a,b]"), as it would one that takes extra arguments.
+        names = app.add_option("FILE")
+                    ->expected(CLI::detail::expected_max_vector_size, CLI::detail::expected_max_vector_size)
+                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+};
+
+// The usage's list of options, from the parser's own: the names and the value, then the description
+// in a column, wrapped to 100 characters.
+std::string OptionsText(const CLI::App& app) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::size_t column = 0;
+    for (const CLI::Option* option : app.get_options()) {
+        if (!option->nonpositional()) continue;
+        std::string names;
+        for (const std::string& name : option->get_snames()) names += (names.empty() ? "-" : ", -") + name;
+        for (const std::string& name : option->get_lnames()) names += (names.empty() ? "--" : ", --") + name;
+        if (!option->get_type_name().empty()) names += " " + option->get_type_name();
+        column = std::max(column, names.size() + 4);  // two to indent, two to the description
+        rows.emplace_back(names, option->get_description());
+    }
+    constexpr std::size_t Width = 100;
+    std::string text;
+    for (const auto& [names, description] : rows) {
+        std::string line = "  " + names;
+        std::size_t start = 0;
+        while (start < description.size()) {
+            line.resize(column, ' ');
+            std::size_t end = description.size();
+            if (column + (end - start) > Width) {
+                end = description.rfind(' ', start + (Width - column));
+                if (end == std::string::npos || end <= start) end = description.find(' ', start);
+                if (end == std::string::npos) end = description.size();
+            }
+            line += description.substr(start, end - start);
+            text += line + "\n";
+            line.clear();
+            start = end + (end < description.size() ? 1 : 0);
+        }
+        if (!line.empty()) text += line + "\n";
+    }
+    return text;
+}
+
+// A short flag or a cluster of them ("-h", "-hV").
+bool IsShortFlags(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return false;
+    for (const char letter : argument.substr(1)) {
+        const OptionEntry* entry = EntryOf(std::string{'-', letter});
+        if (entry == nullptr || entry->value != nullptr) return false;
+    }
+    return true;
+}
+
+// The arguments as the parser is to take them, and what it would take otherwise than the tool does.
+struct ParserArguments {
+    std::vector<std::string> reversed;  // the parser takes them last first
+    // An option left without a value at the end, which is not handed on.
+    const OptionEntry* missing = nullptr;
+    // The first argument before "--" that starts with "-" and is no option: the parser would take
+    // "-5" or "---x" for a name.
+    std::optional<std::string> unknown;
+};
+
+// Whatever follows an option that takes a value is its value. The parser takes the argument after
+// "--png=" for its value, as after "--png": it is given an empty value here.
+ParserArguments ArgumentsFor(int argc, char** argv) {
+    ParserArguments arguments;
+    std::vector<std::string>& out = arguments.reversed;
+    bool value = false;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (value || optionsEnd) {
+            out.push_back(argument);
+            value = false;
+            continue;
+        }
+        optionsEnd = argument == "--";
+        const std::size_t equals = argument.find('=');
+        const OptionEntry* entry = EntryOf(std::string_view(argument).substr(0, equals));
+        if (entry == nullptr && argument.size() > 1 && argument[0] == '-' && !optionsEnd &&
+            !IsShortFlags(argument) && !arguments.unknown)
+            arguments.unknown = argument;
+        if (entry == nullptr || entry->value == nullptr) {
+            out.push_back(argument);
+        } else if (equals == std::string::npos) {
+            out.push_back(argument);
+            value = true;
+        } else {
+            out.push_back(argument.substr(0, equals));
+            out.push_back(argument.substr(equals + 1));
+        }
+    }
+    if (value) {
+        arguments.missing = EntryOf(out.back());
+        out.pop_back();
+    }
+    std::reverse(out.begin(), out.end());
+    return arguments;
+}
+
+// Each value of the parser into the options, or why the arguments are refused.
+std::string TakeValues(const Parser& parser, BatchOptions& options) {
+    // What the parser did not take: the end of the options, "--", and an unknown option (which the
+    // arguments' own check has said already).
+    for (const std::string& extra : parser.app.remaining())
+        if (extra != "--") return "unknown option " + base::PrintableName(extra);
+    for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
+        const OptionEntry& entry = OptionTable[i];
+        const std::vector<std::string>& values = parser.options[i]->results();
+        if (entry.value == nullptr) continue;
+        if (entry.single != nullptr && values.size() > 1)
+            return std::string(entry.names) + " is given once: " + entry.once;
+        for (const std::string& value : values) {
+            if (value.empty() && !entry.emptyChecked) return ValueMissing(entry);
+            if (entry.single != nullptr) options.*entry.single = value;
+            if (entry.add != nullptr)
+                if (const std::string problem = entry.add(options, value); !problem.empty()) return problem;
+        }
+    }
+    options.names = parser.names->results();
+    return {};
+}
+
+// What the options given together must be.
+std::string CombinationProblem(const BatchOptions& options) {
+    if ((options.sweepQ || options.sweepP) && !options.sweep) return "--q and --p go with --sweep";
+    if (options.sweep) {
+        if (options.phase || !options.vectors.empty() || !options.names.empty() || options.Measuring())
+            return "--sweep names its own runs: no --phase, --vector, --measure or parameter files with it";
+        if (!options.json && !options.csv) return "--sweep gives its runs with --json or --csv";
+        if (options.picture || options.stem)
+            return "--png and --name go with runs that write files, not with --sweep";
+        return {};
+    }
+    const bool tuning = options.sigma || options.holder || options.eta || options.g || options.maxP;
+    if (tuning && !options.Measuring())
+        return "--g, --sigma, --holder, --eta and --max-p go with --measure or --tilt";
+    if (options.Measuring()) {
+        if (!options.phase) return "--measure and --tilt need --phase";
+        if (!options.vectors.empty() || !options.names.empty())
+            return "a measurement is ranked alone: no --vector and no parameter files with it";
+        if (!options.json) return "--measure and --tilt give their ranking with --json";
+        if (options.csv || options.picture || options.stem)
+            return "--csv, --png and --name go with runs, not with a measurement";
+        return {};
+    }
+    const bool values = options.phase || !options.vectors.empty();
+    if (values && !options.names.empty()) return "give parameter files or --phase and --vector, not both";
+    if (values && !options.phase) return "--vector needs --phase";
+    if (options.stem && !values) return "--name names the files of --phase and --vector";
+    if (options.json == "-" && options.csv == "-")
+        return "--json and --csv cannot both go to standard output";
+    return {};
+}
+
 }  // namespace
 
 int UsageError(const std::string& what) {
@@ -74,92 +331,39 @@ int UsageError(const std::string& what) {
     return RefusedStatus;
 }
 
-// The options, or the exit status of a usage error (or of --help and --version, which end the call).
 std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& options) {
-    bool optionsEnd = false;
-    const auto value = [&](int& i) -> std::optional<std::string> {
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
-        return std::string(argv[++i]);
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            options.names.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;  // what follows are names, even when they start with "-"
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("pelorantis-batch %s\n", Version);
-            return 0;
-        } else if (arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--phase" ||
-                   arg == "--name" || arg == "--vector" || arg == "--measure" || arg == "--tilt" ||
-                   arg == "--sigma" || arg == "--holder" || arg == "--eta" || arg == "--g" ||
-                   arg == "--max-p" || arg == "--sweep" || arg == "--q" || arg == "--p") {
-            const std::optional<std::string> given = value(i);
-            const bool fileName = arg == "--png" || arg == "--json" || arg == "--csv" || arg == "--name";
-            if (!given) return UsageError(arg + (fileName ? " needs a file name" : " needs a value"));
-            if (arg == "--phase" && options.phase)
-                return UsageError("--phase is given once: a call runs one phase (--sweep runs several)");
-            if (arg == "--sweep") options.sweep = *given;
-            if (arg == "--q") options.sweepQ = *given;
-            if (arg == "--p") options.sweepP = *given;
-            if (arg == "--measure") options.measure = *given;
-            if (arg == "--tilt") options.tilts.push_back(*given);
-            if (arg == "--sigma") options.sigma = *given;
-            if (arg == "--holder") options.holder = *given;
-            if (arg == "--eta") options.eta = *given;
-            if (arg == "--g") options.g = *given;
-            if (arg == "--max-p") options.maxP = *given;
-            if (arg == "--png") options.picture = *given;
-            if (arg == "--json") options.json = *given;
-            if (arg == "--csv") options.csv = *given;
-            if (arg == "--phase") options.phase = *given;
-            if (arg == "--name") {
-                options.stem = *given;
-                options.stemGiven = true;
-            }
-            if (arg == "--vector") {
-                const std::size_t comma = given->find(',');
-                if (comma == std::string::npos) return UsageError("--vector takes Q,P, e.g. 1/t,2");
-                options.vectors.push_back({given->substr(0, comma), given->substr(comma + 1)});
-            }
-        } else {
-            return UsageError("unknown option " + base::PrintableName(arg));
-        }
+    Parser parser;
+    ParserArguments arguments = ArgumentsFor(argc, argv);
+    std::string problem;
+    try {
+        parser.app.parse(arguments.reversed);
+    } catch (const CLI::Error& error) {
+        // Not met with the table's options; said in the tool's words should it ever be.
+        problem = error.what();
     }
-    if ((!options.sweepQ.empty() || !options.sweepP.empty()) && !options.sweep)
-        return UsageError("--q and --p go with --sweep");
-    if (options.sweep) {
-        if (options.phase || !options.vectors.empty() || !options.names.empty() || options.Measuring())
-            return UsageError(
-                "--sweep names its own runs: no --phase, --vector, --measure or parameter files with it");
-        if (!options.json && !options.csv) return UsageError("--sweep gives its runs with --json or --csv");
-        if (!options.picture.empty() || options.stemGiven)
-            return UsageError("--png and --name go with runs that write files, not with --sweep");
-        return std::nullopt;
+    if (parser.options[HelpEntry]->count() > 0) {
+        std::fputs(UsageModes, stdout);
+        std::fputs(OptionsText(parser.app).c_str(), stdout);
+        std::fputs(UsageFiles, stdout);
+        return 0;
     }
-    const bool tuning = options.sigma || options.holder || options.eta || options.g || options.maxP;
-    if (tuning && !options.Measuring())
-        return UsageError("--g, --sigma, --holder, --eta and --max-p go with --measure or --tilt");
-    if (options.Measuring()) {
-        if (!options.phase) return UsageError("--measure and --tilt need --phase");
-        if (!options.vectors.empty() || !options.names.empty())
-            return UsageError("a measurement is ranked alone: no --vector and no parameter files with it");
-        if (!options.json) return UsageError("--measure and --tilt give their ranking with --json");
-        if (options.csv || !options.picture.empty() || options.stemGiven)
-            return UsageError("--csv, --png and --name go with runs, not with a measurement");
-        return std::nullopt;
+    if (parser.options[VersionEntry]->count() > 0) {
+        std::printf("pelorantis-batch %s (scripting interface %s)\n", Version, InterfaceVersion);
+        return 0;
     }
-    const bool values = options.phase || !options.vectors.empty();
-    if (values && !options.names.empty())
-        return UsageError("give parameter files or --phase and --vector, not both");
-    if (values && !options.phase) return UsageError("--vector needs --phase");
-    if (options.stemGiven && !values) return UsageError("--name names the files of --phase and --vector");
-    if (options.json && options.csv && *options.json == "-" && *options.csv == "-")
-        return UsageError("--json and --csv cannot both go to standard output");
+    if (problem.empty() && arguments.unknown)
+        problem = "unknown option " + base::PrintableName(*arguments.unknown);
+    if (problem.empty() && arguments.missing != nullptr) problem = ValueMissing(*arguments.missing);
+    if (problem.empty()) problem = TakeValues(parser, options);
+    if (problem.empty()) problem = CombinationProblem(options);
+    if (!problem.empty()) return UsageError(problem);
     return std::nullopt;
+}
+
+std::string RunInputFromOptions(const BatchOptions& options, core::RunInput& input) {
+    const core::PhaseOrRefusal phase = core::PhaseOfName(options.phase.value_or(""));
+    if (phase.phase == 0) return phase.refusal;
+    return core::RunInputFromValues(*options.phase, options.vectors, input);
 }
 
 namespace {
@@ -184,14 +388,13 @@ bool ParsePair(const std::string& text, double& a, double& b) {
 
 std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureInput& input) {
     input = {};
-    const std::string phase = options.phase.value_or("");
-    std::int64_t number = core::PhaseNumberOf(phase);
-    if (number == 0 && !(core::ParseWholeNumber(phase, number) && core::IsValidPhase(number)))
-        return "phase \"" + base::PrintableName(phase) + "\" is not one of T2..T16";
-    input.phase = static_cast<int>(number);
+    const core::PhaseOrRefusal phase = core::PhaseOfName(options.phase.value_or(""));
+    if (phase.phase == 0) return phase.refusal;
+    input.phase = phase.phase;
     if (options.measure) {
         std::size_t start = 0;
         const std::string& text = *options.measure;
+        bool given[2] = {false, false};  // psi, rho
         while (start <= text.size()) {
             const std::size_t end = std::min(text.find(',', start), text.size());
             const std::string item = text.substr(start, end - start);
@@ -202,6 +405,9 @@ std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureIn
                 !ParseReal(item.substr(equals + 1), value))
                 return "--measure takes psi=DEGREES and/or rho=RATIO, e.g. psi=55.6,rho=9.7, not \"" +
                        base::PrintableName(item) + "\"";
+            bool& once = given[name == "psi" ? 0 : 1];
+            if (once) return "--measure gives " + name + " once: a measurement has one psi and one rho";
+            once = true;
             (name == "psi" ? input.psi : input.rho) = value;
             start = end + 1;
         }

@@ -13,16 +13,16 @@ namespace app {
 
 constexpr int RefusedStatus = 2;
 
+// Each value as given; an option given once is set, one that repeats (--vector, --tilt) is a list.
 struct BatchOptions {
     std::vector<std::string> names;
-    std::string picture;
+    std::optional<std::string> picture;
     std::optional<std::string> json;
     std::optional<std::string> csv;
     std::optional<std::string> phase;
     std::vector<core::GivenVector> vectors;
-    std::string stem = "pelor";
-    bool stemGiven = false;
-    // A measurement to rank instead of a run (--measure, --tilt, ...), as given.
+    std::optional<std::string> stem;  // --name; the files are named pelor without it
+    // A measurement to rank instead of a run (--measure, --tilt, ...).
     std::optional<std::string> measure;
     std::vector<std::string> tilts;
     std::optional<std::string> sigma;
@@ -33,10 +33,10 @@ struct BatchOptions {
 
     bool Measuring() const { return measure || !tilts.empty(); }
 
-    // Every single-vector run of phases, Q symbols and P range (--sweep, --q, --p), as given.
+    // Every single-vector run of phases, Q symbols and P range (--sweep, --q, --p).
     std::optional<std::string> sweep;
-    std::string sweepQ;
-    std::string sweepP;
+    std::optional<std::string> sweepQ;
+    std::optional<std::string> sweepP;
 };
 
 // The options, or the exit status of a usage error (said on standard error) or of --help and
@@ -45,6 +45,9 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
 
 // Says what is wrong with the arguments; returns the exit status of a usage error.
 int UsageError(const std::string& what);
+
+// The run of the options (--phase, --vector), or why it cannot be made.
+std::string RunInputFromOptions(const BatchOptions& options, core::RunInput& input);
 
 // The measurement of the options (--phase, --measure, --tilt, --sigma, --holder, --eta, --max-p),
 // or why it cannot be taken.

@@ -54,10 +54,9 @@ std::string SweepRequestFromText(const std::string& phases, const std::string& q
     request = {};
     if (phases != "all") {
         for (const std::string& name : Split(phases)) {
-            const int phase = PhaseNumberOf(name);
-            if (phase == 0 || name[0] != 'T')
-                return "phase \"" + base::PrintableName(name) + "\" is not one of T2..T16";
-            request.phases.push_back(phase);
+            const PhaseOrRefusal phase = PhaseOfName(name);
+            if (phase.phase == 0) return phase.refusal;
+            request.phases.push_back(phase.phase);
         }
     }
     if (!qs.empty()) {
