@@ -1,6 +1,7 @@
 // What the web page's measure panel asks of the program's computation beside the running program:
 // the ranking of a measurement, the same as the batch tool's `--measure` JSON, and psi and rho from
-// three points of the pattern's image. Built into the page only. Each answer is JSON text, valid
+// three points of the pattern's image; and for the file panel's upload, whether a name is one the
+// program takes for a file. Built into the page only. Each answer is JSON text, valid
 // until the next call; a refusal is {"error": "..."}, and nothing goes to the page's error line.
 // The page catches no C++ exception, so nothing here may throw: the input is checked first.
 #include <emscripten/emscripten.h>
@@ -9,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/dos_path.hpp"
 #include "core/measure.hpp"
 #include "core/run_values.hpp"
 #include "results/run_results.hpp"
@@ -102,6 +105,15 @@ EMSCRIPTEN_KEEPALIVE const char* pelorantis_measure_points(double ox, double oy,
                    {"sigmaRho", m.sigmaRho},
                    {"layerSpacing", m.layerSpacing},
                    {"length", m.length}});
+}
+
+// `length` bytes of a file's name (a NUL in it counts, as a name the system would cut short): why
+// the program takes no file of that name, the rule the batch tool applies to its files, and the
+// name as its messages show it: {"problem": "holds a control character", "shown": "a\\x0Ab.inp"};
+// the problem is "" for a name it takes.
+EMSCRIPTEN_KEEPALIVE const char* pelorantis_file_name_problem(const char* name, int length) {
+    const std::string_view given(name, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return Answer({{"problem", base::FileNameProblem(given)}, {"shown", base::PrintableName(given)}});
 }
 
 }  // extern "C"

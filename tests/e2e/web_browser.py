@@ -6,7 +6,10 @@ parameters and after a quick click on V1's Q box equal, pixel for pixel, those o
 backend (web_reference_screens); the report, the reference table and the page written in the
 browser equal the batch tool's byte for byte (the page's time stamp aside). The page's file panel
 lists what the program wrote (SYSTEM too), its links give the files, "download all" gives them as
-one zip, an uploaded .inp lands in INPUT, the server of ./run --web gives the precompressed files, a file saved
+one zip, an uploaded .inp lands in INPUT, an upload under a name the program refuses (a control
+character, NUL, non-ASCII, too long, hidden, not NAME.inp) is refused with the reason and adds
+nothing, an upload that would replace a file of INPUT (the stock pelor.inp, or one whose name differs
+only in case) replaces it only once confirmed, the server of ./run --web gives the precompressed files, a file saved
 with "save *.inp" is still there after the page is reloaded, and EXIT ends the program, with no error
 on the browser's console.
 
@@ -41,6 +44,8 @@ try:
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support import expected_conditions
+    from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("SKIP: Selenium for Python is missing")
     sys.exit(SKIP)
@@ -242,6 +247,67 @@ def compare_screens(page, name, expected, out_dir):
                        expected[3 * first:3 * first + 3].hex(), os.path.join(out_dir, "web_" + name + ".png")))
 
 
+def upload(page, name, data, answer=None):
+    """`data` uploaded as a file called `name` through the file panel's picker (given it by a
+    DataTransfer: a picker given a path cannot name a file with a newline or a NUL). `answer`: True
+    or False to the question whether to replace a file; None, no question expected. Returns the
+    panel's answer."""
+    page.js("document.getElementById('upload-result').textContent = '';"
+            "var input = document.getElementById('upload'), given = new DataTransfer(), s = atob(arguments[1]);"
+            "var bytes = new Uint8Array(s.length);"
+            "for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);"
+            "given.items.add(new File([bytes], arguments[0]));"
+            "input.files = given.files;"
+            "input.dispatchEvent(new Event('change'));", name, base64.b64encode(data).decode())
+    if answer is not None:
+        question = WebDriverWait(page.driver, 10).until(expected_conditions.alert_is_present())
+        asked = question.text
+        question.accept() if answer else question.dismiss()
+    page.wait_for("the upload's answer", lambda: page.js("return document.getElementById('upload-result').textContent"))
+    said = page.js("return document.getElementById('upload-result').textContent")
+    return (asked, said) if answer is not None else said
+
+
+def uploads(page):
+    """Names the program refuses are refused as it refuses them; a file of INPUT is replaced only
+    when the question is answered yes."""
+    listed = page.listed("INPUT")
+    body = b"T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 2\r\n"
+    cases = [  # name, the panel's answer
+        ("a\nb.inp", '"a\\x0Ab.inp" holds a control character: not added.'),
+        ("a\tb.inp", '"a\\x09b.inp" holds a control character: not added.'),
+        ("\x1b[2J.inp", '"\\x1B[2J.inp" holds a control character: not added.'),
+        ("a\x00b.inp", '"a\\x00b.inp" holds a control character: not added.'),
+        ("r\u00e9seau.inp", '"r\\xC3\\xA9seau.inp" holds a character that is not plain ASCII: not added.'),
+        ("p" * 250 + ".inp", '"%s.inp" is longer than 33 characters: not added.' % ("p" * 250)),
+        ("p" * 300 + ".inp", '"%s.inp" is longer than 33 characters: not added.' % ("p" * 300)),
+        ("p" * 30 + ".inp", '"%s.inp" is longer than 33 characters: not added.' % ("p" * 30)),
+        (".hidden.inp", '".hidden.inp" starts with a dot (a hidden file): not added.'),
+        ("notes.txt", '"notes.txt" is not a parameter file name (NAME.inp): not added.'),
+        ("a*b.inp", '"a*b.inp" is not a parameter file name (NAME.inp): not added.'),
+        ("p" * 29 + ".inp", "p" * 29 + ".inp is in INPUT."),  # the longest name the program takes
+    ]
+    for name, expected in cases:
+        said = upload(page, name, body)
+        check(said == expected, "an upload named %r: the panel says %r" % (name, said))
+    longest = "p" * 29 + ".inp"
+    page.wait_for("the upload to be listed", lambda: page.listed("INPUT") == sorted(listed + [longest]))
+
+    # The stock pelor.inp: asked about, kept when the answer is no.
+    stock = page.read_file("INPUT", "pelor.inp")
+    asked, said = upload(page, "pelor.inp", body, answer=False)
+    check(asked == "INPUT already holds pelor.inp. Replace it with the file uploaded?",
+          "replacing pelor.inp asks %r" % asked)
+    check(said == "pelor.inp was not added: INPUT keeps its pelor.inp." and page.read_file("INPUT", "pelor.inp") == stock,
+          "pelor.inp after the answer no: %r" % said)
+    # A name that differs in case only is the same file to the program: replaced when the answer is yes.
+    asked, said = upload(page, longest.upper(), body + b"2", answer=True)
+    check(asked == "INPUT already holds %s. Replace it with the file uploaded?" % longest and
+          said == "%s replaces %s in INPUT." % (longest.upper(), longest), "a replacement: %r, %r" % (asked, said))
+    page.wait_for("the replacement to be listed", lambda: page.listed("INPUT") == sorted(listed + [longest.upper()]))
+    check(page.read_file("INPUT", longest.upper()) == body + b"2", "the replaced file is not the one uploaded")
+
+
 def undated(page):
     return re.sub(rb"\(\d\d:\d\d/\d{1,2}\.\d{1,2}\.\d{4}\)", b"(time stamp)", page)
 
@@ -322,6 +388,7 @@ def run(args, tmp):
         driver.find_element(By.ID, "upload").send_keys(uploaded)
         page.wait_for("the upload to be listed", lambda: "nine.inp" in page.listed("INPUT"))
         check(page.read_file("INPUT", "nine.inp") == nine, "the uploaded file was changed on the way")
+        uploads(page)
 
         # save *.inp under a typed name (the field takes capitals), then the page is reloaded.
         page.click(60, 145)
@@ -390,4 +457,5 @@ def main_of(run, options, passed):
 if __name__ == "__main__":
     sys.exit(main_of(run, ("--page", "--batch", "--reference", "--workdir", "--out"),
                      "the page in Chromium: start screen, execute (screen, report, table, page), a quick click, "
-                     "the file panel (SYSTEM, download all), an upload, a saved file kept across a reload, EXIT"))
+                     "the file panel (SYSTEM, download all), uploads (refused names, a replacement asked about), a "
+                     "saved file kept across a reload, EXIT"))

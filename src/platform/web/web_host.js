@@ -366,11 +366,46 @@ var WebHost = {
     return FS.stat(WebHost.root + '/' + dir + '/' + name).mtime;
   },
 
-  // An uploaded parameter file goes into INPUT under its own name. Returns what is wrong, or ''.
-  upload: function(name, bytes) {
-    if (!/^[^\\/:*?"<>|.][^\\/:*?"<>|]*\.inp$/i.test(name)) return 'not a parameter file name (NAME.inp)';
-    if (bytes.length > 64 * 1024) return 'too large for a parameter file';
-    FS.writeFile(WebHost.root + '/INPUT/' + name, bytes);
+  // The program's own rule for a file's name (base::FileNameProblem, which the batch tool applies):
+  // {problem: why it takes no file of that name, or '', shown: the name as its messages show it}.
+  fileName: function(name) {
+    var bytes = new TextEncoder().encode(name);
+    var buffer = _malloc(bytes.length + 1);
+    try {
+      HEAPU8.set(bytes, buffer);
+      return JSON.parse(UTF8ToString(Module['_pelorantis_file_name_problem'](buffer, bytes.length)));
+    } finally {
+      _free(buffer);
+    }
+  },
+
+  // What stands in the way of an uploaded parameter file: {problem: the refusal, a sentence, or '';
+  // existing: the file of INPUT it would replace, or ''}. The program finds a file whatever the
+  // case of its name, so "PELOR.INP" would replace pelor.inp.
+  uploadCheck: function(name, bytes) {
+    var checked = WebHost.fileName(name), quoted = '"' + checked.shown + '" ';
+    var problem = checked.problem ? quoted + checked.problem :
+        !/^[^\\/:*?"<>|.][^\\/:*?"<>|]*\.inp$/i.test(name) ? quoted + 'is not a parameter file name (NAME.inp)' :
+        bytes.length > 64 * 1024 ? quoted + 'is too large for a parameter file (64 KB at most)' : '';
+    var existing = problem ? [] : WebHost.list('INPUT').filter(function(file) {
+      return file.name.toLowerCase() === name.toLowerCase();
+    });
+    return {problem: problem, existing: existing.length ? existing[0].name : ''};
+  },
+
+  // An uploaded parameter file goes into INPUT under its own name; a file it would replace is
+  // replaced only when `replace` says so. Returns what is wrong, or ''.
+  upload: function(name, bytes, replace) {
+    var check = WebHost.uploadCheck(name, bytes);
+    if (check.problem) return check.problem;
+    if (check.existing && !replace) return 'INPUT already holds ' + check.existing;
+    var dir = WebHost.root + '/INPUT/';
+    try {
+      FS.writeFile(dir + name, bytes);
+      if (check.existing && check.existing !== name) FS.unlink(dir + check.existing);
+    } catch (e) {
+      return '"' + name + '" could not be written (' + (e && e.message || e) + ')';
+    }
     WebHost.persist(true);
     return '';
   },
