@@ -44,9 +44,16 @@
   };
   window.MeasurePanel = panel;
 
-  function say(text, problem) {
+  // `detail`: what a decoder said, shown after the panel's own words, smaller.
+  function say(text, problem, detail) {
     var line = $('measure-message');
     line.textContent = text;
+    if (detail) {
+      var more = document.createElement('span');
+      more.className = 'detail';
+      more.textContent = ' (' + detail + ')';
+      line.append(more);
+    }
     line.className = problem ? 'problem' : '';
   }
 
@@ -202,10 +209,14 @@
 
   // ---- opening an image -------------------------------------------------------------------------
 
+  var opening = 0;  // the file opened last: one asked for before it that comes later is dropped
+
   function open(file) {
     if (!file) return;
+    var ticket = ++opening;
     say('Opening ' + file.name + '…');
     return PatternImage.decodeFile(file).then(function(image) {
+      if (ticket !== opening) return;
       panel.image = image;
       panel.name = file.name;
       panel.markers = {origin: null, row: null, v: null};
@@ -217,7 +228,8 @@
           '. Click ' + TargetNames.origin + '.');
       update();
     }, function(error) {
-      say(file.name + ': ' + (error && error.message || error), true);
+      if (ticket !== opening) return;
+      say(file.name + ': ' + (error && (error.reason || error.message) || error), true, error && error.detail);
     });
   }
 
@@ -454,8 +466,22 @@
     });
     var planned = rankRequest(Object.assign({plan: place}, panel.request));
     showPlan(planned.plan, h);
+    // The screen is kept in view (beside the panel it is; above it, the page scrolls to it).
+    var screen = $('screen'), box = screen.getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight || box.left < 0 || box.right > window.innerWidth)
+      screen.scrollIntoView({block: 'nearest', inline: 'nearest'});
     say('The program runs V1 = (' + h.q + ', ' + h.p + ') of ' + panel.request.phase +
-        ' as execute does (when it waits on its main screen): the pattern on the left, the files in the panel.');
+        ' as execute does (when it waits on its main screen): the pattern on the screen ' + seenFromPanel(screen) +
+        ', the files in the file panel ' + seenFromPanel($('files')) + '.');
+  }
+
+  // Where `element` lies from the panel: "above" or "below" when it is wholly so, else "to the left"
+  // or "to the right".
+  function seenFromPanel(element) {
+    var box = element.getBoundingClientRect(), own = drop.getBoundingClientRect();
+    if (box.bottom <= own.top) return 'above';
+    if (box.top >= own.bottom) return 'below';
+    return box.right <= own.left ? 'to the left' : 'to the right';
   }
 
   // `plan` null: none shown, and none followed.
@@ -615,8 +641,10 @@
     drawMarkers();
     update();
   });
-  // The screen gives room to the panel while it is open.
+  // The screen gives room to the panel while it is open, and the page's layout makes it (the style
+  // of main.measuring).
   drop.addEventListener('toggle', function() {
+    drop.parentElement.classList.toggle('measuring', drop.open);
     window.dispatchEvent(new Event('resize'));
     if (drop.open) fit();
   });

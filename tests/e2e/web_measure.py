@@ -7,22 +7,32 @@ spot of the ten-fold row and V snap to within 0.5 px of the true centres; psi an
 their stated uncertainty of the truth; (t, 8) ranks first, and the ranking is the batch tool's
 --measure JSON for the same psi, rho and uncertainties; a marker dragged away and let go snaps back;
 "run" on the first hypothesis makes the program on the canvas write the report the batch tool
-writes for (t, 8) of T4, byte for byte. A damaged image and a file that is no image give a message
-in the panel, and the page goes on (the program still runs a request). G's reading and eta, typed,
-go with the ranking's request and, cleared, leave it; two readings of (1/t, 27) of T14 that fit
-more than one matching of trace rows make its tilt plan say which other rows they could be, and the
-same reading taken from a named G does not.
+writes for (t, 8) of T4, byte for byte. A TIFF whose next directory is itself opens within 2 s
+(only its first image is read) and the page ranks afterwards; a JPEG the browser made opens; a PNG
+whose header says 20000 x 20000 (whole, or over a few bytes of data), a cut TIFF, a 12-bit one, a
+damaged PNG, a file that is no image, a TIFF whose data the decoder cannot read and a cut JPEG are
+each refused in the panel's words (the decoder's own only as a detail); a decoding that runs past
+its time limit is stopped; and the page goes on (the program still runs a request). G's reading
+and eta, typed, go with the ranking's request and, cleared, leave it; two readings of (1/t, 27) of
+T14 that fit more than one matching of trace rows make its tilt plan say which other rows they
+could be, and the same reading taken from a named G does not. At 1366 x 768 and at 1920 x 1080 the
+panel stands beside the screen, which stays in view after "run", and the message says where the
+pattern is; the picture at 1366 x 768 is left beside the page's folder (web_measure_1366x768.png).
 
 Usage: web_measure.py --page DIR --batch PROGRAM --workdir DIR
 Exits 77 when the browser or Selenium is missing.
 """
+import base64
 import json
 import math
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
+import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synthetic_pattern  # noqa: E402
@@ -45,19 +55,31 @@ class Panel:
     def state(self, expression):
         return self.page.js("return " + expression)
 
-    def open_file(self, path, expect_image=True):
-        before = self.state("MeasurePanel.image")
+    # Opens the file through the panel's file picker; returns the panel's message.
+    def open_file(self, path, expect_image=True, timeout=20):
+        self.page.js("window.imageBefore = MeasurePanel.image;"
+                     "var line = document.getElementById('measure-message');"
+                     "line.textContent = ''; line.className = '';")
         self.driver.find_element(By.ID, "pattern-file").send_keys(path)
         name = os.path.basename(path)
         if expect_image:
             self.page.wait_for("the panel to open " + name,
                                lambda: self.state("MeasurePanel.name") == name and
-                               self.state("!document.getElementById('measure-view').hidden"))
+                               self.state("!document.getElementById('measure-view').hidden"), timeout)
         else:
             self.page.wait_for("the panel to say what is wrong with " + name,
                                lambda: self.state("document.getElementById('measure-message').className") ==
-                               "problem")
-            check(self.state("MeasurePanel.image") == before, "a file that did not open replaced the image")
+                               "problem", timeout)
+            check(self.state("MeasurePanel.image === window.imageBefore"),
+                  "a file that did not open replaced the image")
+        return self.message()
+
+    # The panel's message: its own words, and the decoder's detail ('' when there is none).
+    def message(self):
+        return self.page.js("var line = document.getElementById('measure-message'),"
+                            "    detail = line.querySelector('.detail');"
+                            "return [line.firstChild ? line.firstChild.textContent : '',"
+                            "        detail ? detail.textContent : ''];")
 
     def client(self, x, y):
         return self.page.js("return MeasurePanel.imageToClient(arguments[0], arguments[1])", x, y)
@@ -161,6 +183,162 @@ def measure(args, tmp, panel, path, pattern, native_report):
     return panel.state("MeasurePanel.updateMs")
 
 
+def tiff(width=64, height=64, bits=8, next_directory=0, compression=1, data=None):
+    """A little-endian TIFF of one grey strip: the header, its directory, then the pixels.
+    next_directory "itself": the directory names itself as the next one."""
+    if data is None:
+        data = bytes((3 * x + 5 * y) % 256 for y in range(height) for x in range(width))
+    entries = [(256, 4, width), (257, 4, height), (258, 3, bits), (259, 3, compression), (262, 3, 1),
+               (273, 4, 8 + 2 + 12 * 9 + 4), (277, 3, 1), (278, 4, height), (279, 4, len(data))]
+    out = bytearray(b"II*\x00" + struct.pack("<I", 8) + struct.pack("<H", len(entries)))
+    for tag, kind, value in entries:
+        out += struct.pack("<HHIHH", tag, kind, 1, value, 0) if kind == 3 else struct.pack("<HHII", tag, kind, 1, value)
+    out += struct.pack("<I", 8 if next_directory == "itself" else next_directory)
+    return bytes(out) + data
+
+
+def png_of_zeros(width, height):
+    """A whole grey PNG, every pixel 0: a few hundred kilobytes for 20000 x 20000."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    packer, row, parts = zlib.compressobj(9), bytes(width + 1), []
+    for _ in range(height):
+        parts.append(packer.compress(row))
+    parts.append(packer.flush())
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", b"".join(parts)) + chunk(b"IEND", b""))
+
+
+def refusals(panel, tmp, good_png):
+    """Files the panel does not open, each with its reason in the panel's words and the decoder's
+    words, where there are any, only as the detail."""
+    whole = tiff()
+    cases = [  # name, bytes, the panel's words, the start of the detail
+        ("huge.png", png_of_zeros(20000, 20000),
+         "too large (20000 × 20000 pixels; up to 67108864 pixels, as 8192 × 8192)", ""),
+        # The size is read before anything else: this one's data is a few bytes of nothing.
+        ("says-huge.png", png_of_zeros(20000, 20000)[:33] + png_of_zeros(4, 4)[33:],
+         "too large (20000 × 20000 pixels; up to 67108864 pixels, as 8192 × 8192)", ""),
+        ("cut.tif", whole[:len(whole) - 1000], "damaged: the file ends inside the image", ""),
+        ("twelve.tif", tiff(bits=12, data=bytes(64 * 64 * 2)), "12-bit samples are not read; 8, 16 and 32-bit are", ""),
+        ("damaged.png", good_png[:300] + bytes(range(256)) * 4, "damaged: the file ends inside the image", ""),
+        ("notes.tif", b"II*\x00 these are notes, not an image\r\n", "damaged: the file ends inside its header", ""),
+        ("notes.txt", b"these are notes, not an image\r\n", "not an image the panel opens (PNG, JPEG or TIFF)", ""),
+        ("garbled.tif", tiff(compression=8, data=bytes(range(7, 250))), "damaged: the TIFF's image data does not decode",
+         " (the TIFF decoder: "),
+    ]
+    for name, data, words, detail in cases:
+        path = os.path.join(tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        said = panel.open_file(path, expect_image=False)
+        check(said[0] == name + ": " + words and said[1].startswith(detail) and bool(said[1]) == bool(detail),
+              "%s: the panel says %r" % (name, said))
+
+
+def endless_tiff(panel, tmp):
+    """A TIFF whose next directory is itself: its first image opens within 2 s, and the page ranks."""
+    path = os.path.join(tmp, "endless.tif")
+    with open(path, "wb") as f:
+        f.write(tiff(next_directory="itself"))
+    start = time.monotonic()
+    said = panel.open_file(path, timeout=10)
+    elapsed = time.monotonic() - start
+    check(elapsed < 2 and said[0] == "endless.tif: 64 x 64 pixels, TIFF, grey, 8 bits. Click the transmitted beam.",
+          "a TIFF whose next directory is itself: %r after %.2f s" % (said, elapsed))
+    panel.page.js("MeasurePanel.markers = {origin: {x: 10, y: 10, snapped: false}, row: {x: 14, y: 10, snapped: false},"
+                  "                        v: {x: 30, y: 52, snapped: false}};"
+                  "document.getElementById('sigma-angle').dispatchEvent(new Event('input'));")
+    ranking = panel.state("MeasurePanel.ranking")
+    check(ranking and len(ranking["ranking"]) > 0, "no ranking after the TIFF whose next directory is itself")
+
+
+def browser_jpeg(panel, tmp):
+    """A JPEG from the browser's own encoder opens; cut short, it is refused as such."""
+    encoded = panel.driver.execute_async_script("""
+        var done = arguments[arguments.length - 1], canvas = document.createElement('canvas');
+        canvas.width = 300;
+        canvas.height = 200;
+        var context = canvas.getContext('2d');
+        context.fillStyle = '#222';
+        context.fillRect(0, 0, 300, 200);
+        context.fillStyle = '#fff';
+        context.beginPath();
+        context.arc(150, 100, 6, 0, 7);
+        context.fill();
+        canvas.toBlob(function(blob) {
+          blob.arrayBuffer().then(function(buffer) {
+            var bytes = new Uint8Array(buffer), text = '';
+            for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+            done(btoa(text));
+          });
+        }, 'image/jpeg', 0.9);""")
+    made = base64.b64decode(encoded)
+    cases = [  # name, bytes, the panel's words, whether it opens
+        ("made.jpg", made, "300 x 200 pixels, image/jpeg, 8 bits. Click the transmitted beam.", True),
+        ("cut.jpg", made[:len(made) - 200], "damaged: the file ends inside the image", False),
+    ]
+    for name, data, words, opens in cases:
+        path = os.path.join(tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        said = panel.open_file(path, expect_image=opens)
+        check(said == [name + ": " + words, ""], "%s: the panel says %r" % (name, said))
+
+
+def time_limit(panel, tmp):
+    """A decoding that runs past the time limit is stopped, and the page goes on: the limit cut to
+    0.1 s, a TIFF of 8192 x 8192 16-bit samples, Deflate-compressed, takes longer than that."""
+    path = os.path.join(tmp, "slow.tif")
+    with open(path, "wb") as f:
+        f.write(tiff(8192, 8192, bits=16, compression=8, data=zlib.compress(bytes(8192 * 8192 * 2), 1)))
+    panel.page.js("PatternImage.TimeLimitMs = 100")
+    try:
+        said = panel.open_file(path, expect_image=False)
+    finally:
+        panel.page.js("PatternImage.TimeLimitMs = 30000")
+    check(said == ["slow.tif: not read: decoding took longer than 0.1 s, and was stopped", ""],
+          "a decoding past the time limit: %r" % (said,))
+
+
+def layouts(args, panel, png):
+    """At 1366 x 768 and 1920 x 1080: the panel beside the screen; after "run", pressed where it is,
+    the whole screen in view and the message saying where the pattern is."""
+    page, driver = panel.page, panel.driver
+    for width, height in ((1366, 768), (1920, 1080)):
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        page.load()
+        page.js("document.getElementById('measure').open = true")
+        panel.open_file(png)
+        page.js("MeasurePanel.markers = arguments[0];"
+                "document.getElementById('sigma-angle').dispatchEvent(new Event('input'));",
+                {"origin": {"x": 256, "y": 256, "snapped": False}, "row": {"x": 277.7, "y": 256, "snapped": False},
+                 "v": {"x": 300, "y": 420, "snapped": False}})
+        frames = page.frames()
+        button = driver.find_element(By.CSS_SELECTOR, "#ranking tbody tr button")
+        button.click()  # scrolled into view as a user would, within the panel
+        page.wait_quiet(frames)
+        where = page.js("""
+            var box = function(id) { var r = document.getElementById(id).getBoundingClientRect();
+                                     return [r.left, r.top, r.right, r.bottom]; };
+            return {screen: box('screen'), panel: box('measure'), view: [innerWidth, innerHeight],
+                    message: document.getElementById('measure-message').textContent};""")
+        screen, own = where["screen"], where["panel"]
+        size = "%dx%d" % (width, height)
+        check(where["view"] == [width, height], "%s: the window is %s" % (size, where["view"]))
+        check(screen[0] >= 0 and screen[1] >= 0 and screen[2] <= width and screen[3] <= height,
+              "%s: after run the screen is at %s, not wholly in view" % (size, screen))
+        check(own[0] >= screen[2], "%s: the panel (%s) is not beside the screen (%s)" % (size, own, screen))
+        check("the pattern on the screen to the left" in where["message"],
+              "%s: after run the panel says %r" % (size, where["message"]))
+        if width == 1366:
+            driver.save_screenshot(os.path.join(os.path.dirname(os.path.abspath(args.page)),
+                                                "web_measure_1366x768.png"))
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def holder_readings(panel):
     page, driver = panel.page, panel.driver
 
@@ -245,13 +423,8 @@ def run(args, tmp):
     png, tif = os.path.join(tmp, "pattern.png"), os.path.join(tmp, "pattern16.tif")
     pattern.png(png)
     pattern.tiff(tif)
-    damaged, text = os.path.join(tmp, "damaged.png"), os.path.join(tmp, "notes.tif")
     with open(png, "rb") as f:
         good = f.read()
-    with open(damaged, "wb") as f:
-        f.write(good[:300] + bytes(range(256)) * 4)
-    with open(text, "wb") as f:
-        f.write(b"II*\x00 these are notes, not an image\r\n")
 
     server = serve(args.page)
     driver = start_browser(os.path.join(tmp, "profile"), size="2400,1400")
@@ -267,8 +440,10 @@ def run(args, tmp):
         kind = page.js("return MeasurePanel.image.kind")
         check(kind == "TIFF, grey, 16 bits", "the TIFF was read as " + kind)
 
-        for path in (damaged, text):
-            panel.open_file(path, expect_image=False)
+        refusals(panel, tmp, good)
+        browser_jpeg(panel, tmp)
+        time_limit(panel, tmp)
+        endless_tiff(panel, tmp)
         # The page goes on: the program still takes a request and runs it.
         page.js("Module.host.request(1, 2, 3)")
         page.wait_for("the program to run the request after the refusals",
@@ -276,6 +451,7 @@ def run(args, tmp):
         holder_readings(panel)
         errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
         check(not errors, "errors on the browser's console: %s" % errors)
+        layouts(args, panel, png)
         print("marker move to ranking shown: median %.2f ms, largest %.2f ms over %d updates" %
               (statistics.median(times), max(times), len(times)))
     finally:
@@ -286,5 +462,6 @@ def run(args, tmp):
 if __name__ == "__main__":
     sys.exit(main_of(run, ("--page", "--batch", "--workdir"),
                      "the measure panel: a PNG and a 16-bit TIFF opened, clicks snapped, psi and rho, the ranking "
-                     "as the batch tool's, a marker dragged back, the run on the canvas, a damaged file and a wrong one, "
-                     "G and eta, an ambiguous plan"))
+                     "as the batch tool's, a marker dragged back, the run on the canvas, refusals in the panel's words, "
+                     "a TIFF whose next directory is itself, G and eta, an ambiguous plan, the screen in view at "
+                     "1366 x 768 and 1920 x 1080"))
