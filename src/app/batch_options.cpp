@@ -22,9 +22,10 @@ constexpr const char* UsageModes =
     "\n"
     "Runs the indexing for each parameter file, as the \"load *.inp\" and \"execute\" buttons do,\n"
     "without a window. Run it in a working directory that holds INPUT, OUTPUT, PS, SYSTEM and TMP;\n"
-    "the files are named inside INPUT (default: pelor.inp). c/a is the standard value of each file's\n"
-    "phase. Each run writes the report OUTPUT\\<name>.dat, the PostScript page PS\\<name>.ps and the\n"
-    "reference table SYSTEM\\table1.dat, and the names of the files written are printed.\n"
+    "a FILE is a name inside INPUT (default: pelor.inp), or a path of this system when it holds a /.\n"
+    "c/a is the standard value of each file's phase. Each run writes the report OUTPUT\\<name>.dat,\n"
+    "the PostScript page PS\\<name>.ps and the reference table SYSTEM\\table1.dat, and the names of\n"
+    "the files written are printed.\n"
     "\n"
     "Instead of a file, --phase and --vector give a run's values directly: the phase as the program\n"
     "writes it, T2..T16 (not t4, nor the number 1..8 a parameter file gives it), each vector as Q,P\n"
@@ -65,7 +66,7 @@ constexpr const char* UsageFiles =
     "values given, a measurement, a sweep; the reason is printed, no result or picture is written);\n"
     "1 when a file could not be read or written (a parameter file, a file of the working directory,\n"
     "the results, the picture, standard output: the file and the reason are printed, and which files\n"
-    "were written before it). Outside a working directory the tool says where the installed template\n"
+    "were written before it). Outside a working directory the tool says where the template of one\n"
     "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
 
 // A value of --vector: Q,P.
