@@ -44,7 +44,8 @@ constexpr const char* UsageModes =
     "0.5,0.02); --holder the holder's limits (default 35,30); --eta the angle of the ten-fold row\n"
     "on the screen from the holder's x axis, for a plan from G alone; --max-p the largest P tried\n"
     "(default 4 times the phase number). The ranking and the tilt plan of the best set go to\n"
-    "--json; no .dat or .ps is written. See docs/measure.md.\n"
+    "--json; no .dat or .ps is written. See docs/measure.md (installed in share/doc/pelorantis under\n"
+    "the install prefix).\n"
     "\n"
     "       pelorantis-batch --sweep all|T2,T4,... [--q t,1,1/t,1/tt] [--p MIN..MAX] --json FILE|--csv FILE\n"
     "\n"
@@ -67,7 +68,8 @@ constexpr const char* UsageFiles =
     "1 when a file could not be read or written (a parameter file, a file of the working directory,\n"
     "the results, the picture, standard output: the file and the reason are printed, and which files\n"
     "were written before it). Outside a working directory the tool says where the template of one\n"
-    "is. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
+    "is (share/pelorantis/workdir under the install prefix) and how to copy it. SIGTERM, SIGINT and\n"
+    "SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
 
 // A value of --vector: Q,P.
 std::string AddVector(BatchOptions& options, const std::string& text) {
