@@ -9,7 +9,7 @@ phase, Q and P uniform; psi off by a normal error of 0.5 degrees, rho by 2 %; G 
 - the plan from G and eta alone, exact inputs: the largest angle between a planned reading's beam
   and the zone axis, the crystal placed on the holder by rotation matrices, not the plan's formulas.
 
-Usage: PYTHONPATH=build bench/plan_accuracy.py [draws]"""
+Usage: PYTHONPATH=build/python bench/plan_accuracy.py [draws]"""
 import math
 import random
 import sys

@@ -2,7 +2,7 @@
 """Runs a second of the Python module's full sweep (every phase, every Q, P 1..4 times the phase
 number: 576 runs) on the cores this process may use, and prints the best of five in runs a second.
 Compare the cores with taskset: `taskset -c 0 bench/python_sweep.py` and `taskset -c 0,1 ...`.
-Usage: PYTHONPATH=build bench/python_sweep.py"""
+Usage: PYTHONPATH=build/python bench/python_sweep.py"""
 import os
 import time
 

@@ -2,10 +2,13 @@
 
 Angles are in degrees unless a name says radians (`alpha`); `plot` is the page's plot space (the
 ten-fold axis at the origin, one unit a screen pixel, y upwards); `screen` is a pixel of the 640x480
-screen; measure_points takes pixels of an image. See docs/results.md and docs/measure.md."""
-from typing import Any, Dict, List, Literal, Optional, Sequence, Tuple, TypedDict, Union, overload
+screen; measure_points takes pixels of an image. See docs/results.md and docs/measure.md.
 
-__version__: str
+The package's stub (PEP 561: installed as pelorantis/__init__.pyi beside py.typed)."""
+from typing import Any, Dict, Iterable, List, Literal, Optional, Sequence, Tuple, TypedDict, Union, overload
+
+__version__: str  # the scripting interface's version, "2.0.0": its major number changes when a script may break
+program_version: str  # the program's own version, "1.0", which its report and screens print
 
 class StopError(OSError):
     """A file operation of the program failed: errno (the code), strerror (what was done and why),
@@ -77,49 +80,94 @@ class Run(TypedDict):
     vectors: List[Vector]
     files: List[str]  # DOS names, as the program names them
     paths: List[str]  # this system's paths
+    version: str  # the scripting interface's version that made it
 
 # A phase as the program writes it; a Q by its symbol (by its number 1..4, t to 1/tt, only with
 # run(..., q_number=True)). P is an int 1..255, never a bool, a float or a str.
 Phase = Literal["T2", "T4", "T6", "T8", "T10", "T12", "T14", "T16"]
 QSymbol = Literal["t", "1", "1/t", "1/tt"]
 
+# What measure_points reads off an image, as the keywords of match(): match(phase, **measured).
 class PointsMeasurement(TypedDict):
     psi: float  # degrees, 0..90: V to the in-plane row (perpendicular to the ten-fold row)
     rho: float  # |V| over the layer-line spacing, a ratio
-    sigmaPsi: float  # degrees
-    sigmaRho: float  # as rho
-    layerSpacing: float  # pixels: the row spot from the origin
-    length: float  # pixels: V from the origin
+    sigma: float  # psi's uncertainty, degrees
+    sigma_ratio: float  # rho's uncertainty, a share of rho
 
 # An (x, y) pair in pixels of the image, and N of them (a list, or a numpy array of shape (N, 2)).
 PixelPair = Sequence[float]
 PixelPairs = Sequence[Sequence[float]]
 
-def run(phase: Phase, vectors: Sequence[Tuple[Union[QSymbol, int], int]], *, q_number: bool = False) -> Run:
+def run(phase: Phase, vectors: Iterable[Tuple[Union[QSymbol, int], int]], *, q_number: bool = False) -> Run:
     """One run. vectors: one to nine pairs (q, p), q a Q symbol, or with q_number=True an int 1..4
     (t, 1, 1/t, 1/tt in that order); p an int 1..255. Angles of the result in degrees, alpha in
     radians, plot in the plot space (one unit a screen pixel), screen in pixels of the screen.
     TypeError for a value of the wrong type, ValueError for one out of its range."""
-def sweep(phases: Optional[Sequence[Phase]] = None, q: Optional[Sequence[QSymbol]] = None,
-          p: Union[None, int, Tuple[int, int]] = None) -> List[Run]: ...
+def sweep(phases: Optional[Iterable[Phase]] = None, q: Optional[Iterable[QSymbol]] = None,
+          p: Union[None, int, Tuple[int, int]] = None) -> List[Run]:
+    """Every single-vector run of the phases, Q symbols and P range; None is every value, an empty
+    list is refused."""
 def match(phase: Phase, psi: Optional[float] = None, rho: Optional[float] = None,
-          tilts: Sequence[Tuple[float, float]] = (), sigma: float = 0.5, sigma_ratio: float = 0.02,
+          tilts: Iterable[Tuple[float, float]] = (), sigma: float = 0.5, sigma_ratio: float = 0.02,
           holder: Tuple[float, float] = (35, 30), eta: Optional[float] = None,
           max_p: Optional[int] = None, g: Optional[Tuple[float, float]] = None) -> Dict[str, Any]:
     """Every (Q, P) of the phase ranked against V measured on the two-fold pattern. psi in degrees
     0..90, rho a ratio, tilts (tx, ty) in degrees, sigma in degrees, sigma_ratio a share of rho,
     holder (x, y) limits and eta in degrees, max_p an int 1..255, g the holder's reading (tx, ty)
-    at the G pattern."""
+    at the G pattern. match(phase, **measure_points(...)) ranks what was read off an image."""
 @overload
 def measure_points(origin: PixelPair, row_spot: PixelPair, v_spot: PixelPair,
                    pixel_error: float = 1.0) -> PointsMeasurement:
     """psi (degrees) and rho (a ratio) of V from three points of the image in pixels: the
-    transmitted beam, the first spot of the ten-fold row and V; sigmaPsi (degrees) and sigmaRho
-    from an error of pixel_error pixels in each coordinate. ValueError for a point on the origin or
-    not finite, TypeError for a value that is no (x, y) pair of numbers."""
+    transmitted beam, the first spot of the ten-fold row and V; sigma (psi's, degrees) and
+    sigma_ratio (rho's, a share of rho) from an error of pixel_error pixels in each coordinate: the
+    keywords of match(). ValueError for a point on the origin or not finite, TypeError for a value
+    that is no (x, y) pair of numbers."""
 @overload
 def measure_points(origin: PixelPairs, row_spot: PixelPairs, v_spot: PixelPairs,
                    pixel_error: float = 1.0) -> List[PointsMeasurement]:
     """The same for N points each (N the same for all three): a list of N results."""
-def rows(runs: Union[Run, Sequence[Run]]) -> List[Dict[str, Any]]: ...
+# A flat row of rows(), the columns of `pelorantis-batch --csv` in its order: one per candidate, and
+# one for a vector without any, whose spot, trace row and candidate fields are None.
+class Row(TypedDict):
+    source: str
+    phase: Phase
+    vector: int
+    q: QSymbol
+    p: int
+    spot: Optional[int]
+    kind: Optional[int]
+    plotX: Optional[float]  # the plot space
+    plotY: Optional[float]
+    screenX: Optional[int]  # a pixel of the screen
+    screenY: Optional[int]
+    slot: Optional[int]
+    referenceRow: Optional[int]
+    traceRow: Optional[int]
+    h1: Optional[int]
+    h2: Optional[int]
+    h3: Optional[int]
+    h4: Optional[int]
+    h5: Optional[int]
+    h6: Optional[int]
+    theta: Optional[float]  # degrees
+    delta: Optional[float]  # degrees
+    x: Optional[float]
+    y: Optional[float]
+    z: Optional[float]
+    accepted: Optional[bool]
+    tiltFromG: Optional[float]  # degrees
+    phaseNumber: int
+    axialRatio: float
+    qNumber: int
+    qFactor: float
+    qReport: float
+    alpha: float  # radians
+    alphaDegrees: float
+    spotAngleToAxis: Optional[float]  # degrees
+    azimuth: Optional[float]  # degrees
+    traceAngleToAxis: Optional[float]  # degrees
+    version: str
+
+def rows(runs: Union[Run, Iterable[Run]]) -> List[Row]: ...
 def format_fixed(value: float, width: int, decimals: int) -> str: ...

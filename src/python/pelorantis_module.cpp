@@ -1,11 +1,13 @@
-// The Python module `pelorantis`: the computation of a run as plain Python objects, without the
-// screen and without any file.
+// The Python module `pelorantis` (its compiled part, pelorantis._pelorantis): the computation of a
+// run as plain Python objects, without the screen and without any file.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,59 +36,217 @@ py::object Owned(PyObject* object) {
     return py::reinterpret_steal<py::object>(object);
 }
 
-// ValueError with the whole reason: py::value_error hands Python a C string, which ends at a NUL.
-[[noreturn]] void RaiseValueError(const std::string& reason) {
+py::object Borrowed(py::handle object) {
+    return py::reinterpret_borrow<py::object>(object);
+}
+
+// An error with the whole message: py::value_error and the like hand Python a C string, which ends
+// at a NUL.
+[[noreturn]] void Raise(PyObject* error, const std::string& message) {
     const py::object text = Owned(
-        PyUnicode_DecodeUTF8(reason.data(), static_cast<Py_ssize_t>(reason.size()), "backslashreplace"));
-    PyErr_SetObject(PyExc_ValueError, text.ptr());
+        PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace"));
+    PyErr_SetObject(error, text.ptr());
     throw py::error_already_set();
 }
 
-// A value as repr() shows it (escapes included, so nothing raw reaches a terminal), cut when long: a
-// refusal should fit on a line whatever was passed.
-py::str Shown(py::handle value) {
-    constexpr Py_ssize_t Longest = 80;
+[[noreturn]] void RaiseValueError(const std::string& reason) {
+    Raise(PyExc_ValueError, reason);
+}
+
+// Every message stays under MessageLimit characters whatever was passed: the values shown give way
+// (at most LongestShown characters each), the argument's name and what is taken never do.
+constexpr Py_ssize_t MessageLimit = 200;
+constexpr Py_ssize_t LongestShown = 80;
+
+// A value as repr() shows it (escapes included, so nothing raw reaches a terminal), cut when long.
+std::string Shown(py::handle value, Py_ssize_t longest = LongestShown) {
     PyObject* repr = PyObject_Repr(value.ptr());
     if (repr == nullptr) {
         // An int too long for str() (Python's digit limit) or a repr() that fails still gets its message.
         PyErr_Clear();
-        return py::str(std::string("<") + Py_TYPE(value.ptr())->tp_name + ">");
+        return std::string("<") + Py_TYPE(value.ptr())->tp_name + ">";
     }
     py::str shown = py::reinterpret_steal<py::str>(repr);
-    if (PyUnicode_GetLength(shown.ptr()) <= Longest) return shown;
-    const py::object head = Owned(PyUnicode_Substring(shown.ptr(), 0, Longest - 3));
-    return py::str(Owned(PyUnicode_Concat(head.ptr(), py::str("...").ptr())));
+    if (PyUnicode_GetLength(shown.ptr()) > longest) {
+        const py::object head = Owned(PyUnicode_Substring(shown.ptr(), 0, longest - 3));
+        shown = py::str(Owned(PyUnicode_Concat(head.ptr(), py::str("...").ptr())));
+    }
+    return shown.cast<std::string>();
+}
+
+Py_ssize_t CharactersIn(const std::string& utf8) {
+    return static_cast<Py_ssize_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
 }
 
 // Every refusal of an argument reads "<argument>: <value> <problem>; expected <what is taken>", a
-// TypeError for a value of the wrong type, a ValueError for one of the right type.
+// TypeError for a value of the wrong type, a ValueError for one of the right type. Arguments refused
+// together are named and shown together: "psi, rho, tilts: None, None, () ...".
+[[noreturn]] void RefuseTogether(PyObject* error, const std::string& arguments,
+                                 std::initializer_list<py::handle> values, const std::string& problem,
+                                 const std::string& expected) {
+    const std::string around = arguments + ":  " + problem + "; expected " + expected;
+    const auto count = static_cast<Py_ssize_t>(values.size());
+    const Py_ssize_t room = (MessageLimit - 1 - CharactersIn(around) - 2 * (count - 1)) / count;
+    std::string shown;
+    for (const py::handle value : values)
+        shown += (shown.empty() ? "" : ", ") + Shown(value, std::clamp(room, Py_ssize_t{12}, LongestShown));
+    Raise(error, arguments + ": " + shown + " " + problem + "; expected " + expected);
+}
+
 [[noreturn]] void Refuse(PyObject* error, const std::string& argument, py::handle value,
                          const std::string& problem, const std::string& expected) {
-    const py::str message =
-        py::str("{}: {} {}; expected {}").format(argument, Shown(value), problem, expected);
-    PyErr_SetObject(error, message.ptr());
-    throw py::error_already_set();
+    RefuseTogether(error, argument, {value}, problem, expected);
+}
+
+// A type's name, as short as a message needs it.
+std::string TypeName(py::handle value) {
+    const std::string name = Py_TYPE(value.ptr())->tp_name;
+    return name.size() <= 40 ? name : name.substr(0, 37) + "...";
 }
 
 // "(float) is not an int": the type named, since the value alone may not show it (2 and 2.0 do,
 // numpy.int64(2) does not).
 std::string NotA(py::handle value, const char* wanted) {
-    return std::string("(") + Py_TYPE(value.ptr())->tp_name + ") is not " + wanted;
+    return "(" + TypeName(value) + ") is not " + wanted;
+}
+
+// numpy's scalars and 0-d arrays as the Python values they stand for (numpy.float64 a float,
+// numpy.int64 an int, numpy.bool_ a bool, numpy.str_ a str, numpy.complex128 a complex), so that
+// each kind of value has one rule whichever library made it: numpy.bool_ is no number, as True is
+// not one, and a complex no real, though numpy's would convert to one without its imaginary part.
+// numpy is looked at only when it was imported: before that, no value can be one of its.
+py::object Plain(py::handle value) {
+    if (PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()) ||
+        PyUnicode_CheckExact(value.ptr()) || PyBool_Check(value.ptr()) || PyTuple_CheckExact(value.ptr()) ||
+        PyList_CheckExact(value.ptr()) || value.is_none())
+        return Borrowed(value);
+    const py::object numpy = py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("numpy").ptr()));
+    if (!numpy) {
+        if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+        return Borrowed(value);
+    }
+    const bool scalar = py::isinstance(value, numpy.attr("generic"));
+    if (!scalar && !(py::isinstance(value, numpy.attr("ndarray")) && value.attr("ndim").cast<int>() == 0))
+        return Borrowed(value);
+    py::object item = value.attr("item")();
+    // item() keeps numpy's long doubles as they are: a complex of them is still a complex.
+    if (py::isinstance(item, numpy.attr("complexfloating")))
+        item = Borrowed(reinterpret_cast<PyObject*>(&PyComplex_Type))(item);
+    return item;
 }
 
 bool IsText(py::handle value) {
     return PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr());
 }
 
-// A sequence of values: a text is a sequence of characters, never of values.
+// A sequence of values with a length: a text is a sequence of characters, never of values.
 bool IsSequence(py::handle value) {
-    return PySequence_Check(value.ptr()) != 0 && !IsText(value);
+    if (PySequence_Check(value.ptr()) == 0 || IsText(value)) return false;
+    if (PySequence_Size(value.ptr()) >= 0) return true;
+    PyErr_Clear();
+    return false;
 }
 
 std::size_t LengthOf(py::handle sequence) {
     const Py_ssize_t length = PySequence_Size(sequence.ptr());
     if (length < 0) throw py::error_already_set();
     return static_cast<std::size_t>(length);
+}
+
+// A list of values: any iterable (a list, a tuple, a generator, a numpy array) but a text, a dict
+// (whose items would be its keys) or a set (which has no order), read whole; nothing when `value`
+// is none of these.
+std::optional<py::list> ListOf(py::handle value) {
+    const py::object plain = Plain(value);
+    if (IsText(plain) || PyDict_Check(plain.ptr()) || PyAnySet_Check(plain.ptr())) return std::nullopt;
+    if (PyObject* iterator = PyObject_GetIter(plain.ptr()); iterator != nullptr) {
+        Py_DECREF(iterator);
+    } else {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    PyObject* list = PySequence_List(plain.ptr());
+    if (list == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::list>(list);
+}
+
+// A real number: an int, a float, numpy's, Fraction, Decimal, anything float() takes, but not a
+// text, a sequence, a bool (Python counts True as 1, but it measures nothing) or a complex.
+bool IsReal(py::handle plain) {
+    const PyNumberMethods* number = Py_TYPE(plain.ptr())->tp_as_number;
+    return !PyBool_Check(plain.ptr()) && !PyComplex_Check(plain.ptr()) && !IsText(plain) &&
+           !IsSequence(plain) && number != nullptr &&
+           (number->nb_float != nullptr || number->nb_index != nullptr);
+}
+
+// A real number as a double; an int too large for one comes out infinite, as it is for any use here.
+double DoubleOf(py::handle plain) {
+    const double number = PyFloat_AsDouble(plain.ptr());
+    if (number == -1.0 && PyErr_Occurred() != nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        return HUGE_VAL;
+    }
+    return number;
+}
+
+// The kinds of value, one rule each, for every argument of every function: a real number, a pair
+// of them, a whole number, a truth value, a list, a phase, a Q symbol. `taken` says what the
+// argument takes, for the refusal.
+double RealOf(py::handle value, const std::string& argument, const std::string& taken) {
+    const py::object plain = Plain(value);
+    if (!IsReal(plain)) Refuse(PyExc_TypeError, argument, value, NotA(value, "a number"), taken);
+    return DoubleOf(plain);
+}
+
+std::optional<double> OptionalRealOf(py::handle value, const std::string& argument,
+                                     const std::string& taken) {
+    if (value.is_none()) return std::nullopt;
+    return RealOf(value, argument, taken);
+}
+
+// A pair: a sequence of two (a tuple, a list, a numpy array), whose order is its meaning.
+std::pair<double, double> RealPairOf(py::handle value, const std::string& argument,
+                                     const std::string& taken) {
+    const py::object plain = Plain(value);
+    if (!IsSequence(plain)) Refuse(PyExc_TypeError, argument, value, NotA(value, "a pair"), taken);
+    if (LengthOf(plain) != 2) Refuse(PyExc_ValueError, argument, value, "is not a pair", taken);
+    const py::sequence items = py::reinterpret_borrow<py::sequence>(plain);
+    std::array<double, 2> xy{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const py::object item = items[i];
+        const py::object number = Plain(item);
+        if (!IsReal(number))
+            Refuse(PyExc_TypeError, argument, value,
+                   "holds " + Shown(item, 24) + " (" + TypeName(item) + "), not a number", taken);
+        xy[i] = DoubleOf(number);
+    }
+    return {xy[0], xy[1]};
+}
+
+// A whole number in `range`: an int or any integer type (numpy.int64, anything with __index__), not
+// a bool, which Python counts as 1 but is no count, and not a float, which int() would silently cut.
+int WholeOf(py::handle value, const std::string& argument, const core::ValueRange& range,
+            const std::string& taken) {
+    const py::object plain = Plain(value);
+    if (PyBool_Check(plain.ptr()) || PyIndex_Check(plain.ptr()) == 0)
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "an int"), taken);
+    const py::object number = Owned(PyNumber_Index(plain.ptr()));
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+    if (overflow != 0 || !range.Contains(whole))
+        Refuse(PyExc_ValueError, argument, value, "is out of range", taken);
+    return static_cast<int>(whole);
+}
+
+bool BoolOf(py::handle value, const std::string& argument) {
+    const py::object plain = Plain(value);
+    if (!PyBool_Check(plain.ptr()))
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "a bool"), "True or False");
+    return plain.ptr() == Py_True;
 }
 
 template <int Low, int High>
@@ -107,38 +267,52 @@ const std::string& QSymbolsTaken() {
 const std::string QNumbersTaken = "an int 1..4 (t, 1, 1/t, 1/tt in that order) with q_number=True";
 const std::string PTaken = "an int 1..255";
 
-// One spelling per value: the names as the program writes them, "T2".."T16"; "t4", "4", 4 and b"T4"
-// are refused rather than guessed at.
-int PhaseOf(py::handle value, const std::string& argument) {
-    if (!PyUnicode_Check(value.ptr()))
-        Refuse(PyExc_TypeError, argument, value, NotA(value, "a str"), PhasesTaken());
+// What core's refusal of a phase name says was meant, as the batch tool says it: " (with a capital
+// T: T4)", " (a parameter file's phase 2 is T4)", or nothing. It follows the list of names.
+std::string PhaseMeant(std::string_view text) {
+    std::string names = "write one of ";
     for (int phase = 1; phase <= 8; ++phase)
-        if (PyUnicode_CompareWithASCIIString(value.ptr(), core::PhaseNames[phase]) == 0) return phase;
-    Refuse(PyExc_ValueError, argument, value, "is not a phase", PhasesTaken());
+        names += std::string(phase > 1 ? ", " : "") + core::PhaseNames[phase];
+    const std::string refusal = core::PhaseOfName(text).refusal;
+    const std::size_t at = refusal.rfind(names);
+    return at == std::string::npos ? std::string() : refusal.substr(at + names.size());
+}
+
+// One spelling per value: the names as the program writes them, "T2".."T16" (core::PhaseOfName, as
+// the batch tool takes them); "t4", "4", 4 and b"T4" are refused rather than guessed at, with the
+// name that was likely meant.
+int PhaseOf(py::handle value, const std::string& argument) {
+    const py::object plain = Plain(value);
+    if (PyUnicode_Check(plain.ptr())) {
+        Py_ssize_t size = 0;
+        const char* text = PyUnicode_AsUTF8AndSize(plain.ptr(), &size);
+        if (text == nullptr) {  // a lone surrogate: no name of a phase
+            PyErr_Clear();
+            Refuse(PyExc_ValueError, argument, value, "is not a phase", PhasesTaken());
+        }
+        const std::string_view name(text, static_cast<std::size_t>(size));
+        if (const int phase = core::PhaseOfName(name).phase; phase != 0) return phase;
+        Refuse(PyExc_ValueError, argument, value, "is not a phase" + PhaseMeant(name), PhasesTaken());
+    }
+    // An int is the number a parameter file writes for a phase: the refusal names the phase it is.
+    std::string meant;
+    if (PyLong_Check(plain.ptr()) && !PyBool_Check(plain.ptr())) {
+        int overflow = 0;
+        const long long number = PyLong_AsLongLongAndOverflow(plain.ptr(), &overflow);
+        if (number == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+        if (overflow == 0 && core::PhaseRange.Contains(number)) meant = PhaseMeant(std::to_string(number));
+    }
+    Refuse(PyExc_TypeError, argument, value, NotA(value, "a str") + meant, PhasesTaken());
 }
 
 // `typeTaken`: what a refusal of the wrong type says is taken (run() takes numbers too).
 int QSymbolOf(py::handle value, const std::string& argument, const std::string& typeTaken) {
-    if (!PyUnicode_Check(value.ptr()))
+    const py::object plain = Plain(value);
+    if (!PyUnicode_Check(plain.ptr()))
         Refuse(PyExc_TypeError, argument, value, NotA(value, "a str"), typeTaken);
     for (int q = 1; q <= 4; ++q)
-        if (PyUnicode_CompareWithASCIIString(value.ptr(), core::QLabelTable[q]) == 0) return q;
+        if (PyUnicode_CompareWithASCIIString(plain.ptr(), core::QLabelTable[q]) == 0) return q;
     Refuse(PyExc_ValueError, argument, value, "is not a Q symbol", QSymbolsTaken());
-}
-
-// A whole number in `range`: an int or any integer type (numpy.int64, anything with __index__), not
-// a bool, which Python counts as 1 but is no count, and not a float, which int() would silently cut.
-int WholeOf(py::handle value, const std::string& argument, const core::ValueRange& range,
-            const std::string& taken) {
-    if (PyBool_Check(value.ptr()) || PyIndex_Check(value.ptr()) == 0)
-        Refuse(PyExc_TypeError, argument, value, NotA(value, "an int"), taken);
-    const py::object number = Owned(PyNumber_Index(value.ptr()));
-    int overflow = 0;
-    const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-    if (whole == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
-    if (overflow != 0 || !range.Contains(whole))
-        Refuse(PyExc_ValueError, argument, value, "is out of range", taken);
-    return static_cast<int>(whole);
 }
 
 int POf(py::handle value, const std::string& argument) {
@@ -148,23 +322,22 @@ int POf(py::handle value, const std::string& argument) {
 // The phase and the (q, p) pairs of a run, each in its one spelling; then the one check of a run's
 // values fills in the rest (c/a).
 core::RunInput RunInputOf(py::handle phase, py::handle vectors, py::handle qNumber) {
-    if (!PyBool_Check(qNumber.ptr()))
-        Refuse(PyExc_TypeError, "q_number", qNumber, NotA(qNumber, "a bool"), "True or False");
-    const bool byNumber = qNumber.ptr() == Py_True;
+    const bool byNumber = BoolOf(qNumber, "q_number");
     const int phaseNumber = PhaseOf(phase, "phase");
-    const std::string pairsTaken = "1 to 9 pairs (q, p)";
-    if (!IsSequence(vectors))
-        Refuse(PyExc_TypeError, "vectors", vectors, NotA(vectors, "a sequence of pairs"), pairsTaken);
-    const std::size_t count = LengthOf(vectors);
+    const std::string pairsTaken = "a list of 1 to 9 pairs (q, p)";
+    const std::optional<py::list> pairs = ListOf(vectors);
+    if (!pairs) Refuse(PyExc_TypeError, "vectors", vectors, NotA(vectors, "a list"), pairsTaken);
+    const std::size_t count = pairs->size();
     if (!core::VectorCountRange.Contains(static_cast<std::int64_t>(count)))
         Refuse(PyExc_ValueError, "vectors", vectors, "holds " + std::to_string(count) + " pairs", pairsTaken);
     std::vector<core::GivenPair> given;
     for (std::size_t i = 0; i < count; ++i) {
-        const py::object pair = py::reinterpret_borrow<py::sequence>(vectors)[i];
+        const py::object pair = (*pairs)[i];
+        const py::object plain = Plain(pair);
         const std::string vector = "vector " + std::to_string(i + 1);
-        if (!IsSequence(pair)) Refuse(PyExc_TypeError, vector, pair, NotA(pair, "a pair"), "a pair (q, p)");
-        if (LengthOf(pair) != 2) Refuse(PyExc_ValueError, vector, pair, "is not a pair", "a pair (q, p)");
-        const py::sequence qp = py::reinterpret_borrow<py::sequence>(pair);
+        if (!IsSequence(plain)) Refuse(PyExc_TypeError, vector, pair, NotA(pair, "a pair"), "a pair (q, p)");
+        if (LengthOf(plain) != 2) Refuse(PyExc_ValueError, vector, pair, "is not a pair", "a pair (q, p)");
+        const py::sequence qp = py::reinterpret_borrow<py::sequence>(plain);
         const int q = byNumber
                           ? WholeOf(qp[0], "q of " + vector, core::QRange, QNumbersTaken)
                           : QSymbolOf(qp[0], "q of " + vector, QSymbolsTaken() + ", or " + QNumbersTaken);
@@ -181,13 +354,74 @@ core::RunInput RunInputOf(py::handle phase, py::handle vectors, py::handle qNumb
 constexpr core::ValueRange WidthRange{"width", 0, 255};
 constexpr core::ValueRange DecimalsRange{"decimals", 0, 18};
 
-std::string FormatFixed(double value, std::int64_t width, std::int64_t decimals) {
-    if (std::isnan(value)) RaiseValueError("value nan is not a finite number");
-    if (std::isinf(value))
-        RaiseValueError(value > 0 ? "value inf is not a finite number" : "value -inf is not a finite number");
-    if (!WidthRange.Contains(width)) RaiseValueError(WidthRange.Refusal(width));
-    if (!DecimalsRange.Contains(decimals)) RaiseValueError(DecimalsRange.Refusal(decimals));
-    return base::FormatFixed(value, static_cast<int>(width), static_cast<int>(decimals));
+std::string FormatFixed(py::handle value, py::handle width, py::handle decimals) {
+    const std::string valueTaken = "a finite number";
+    const double number = RealOf(value, "value", valueTaken);
+    if (!std::isfinite(number)) Refuse(PyExc_ValueError, "value", value, "is out of range", valueTaken);
+    const int characters = WholeOf(width, "width", WidthRange, "an int 0..255");
+    const int places = WholeOf(decimals, "decimals", DecimalsRange, "an int 0..18");
+    return base::FormatFixed(number, characters, places);
+}
+
+// The parameters of a function as its def would declare them: a name, a default (none: required),
+// and whether it is given by name only.
+struct Parameter {
+    const char* name;
+    py::object fallback;
+    bool keywordOnly = false;
+};
+
+std::string Quoted(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + ("'" + names[i] + "'");
+    return text;
+}
+
+// The values of a call matched to `parameters` as Python matches a def's, with Python's own messages
+// for a call of the wrong shape (too many values, an unknown keyword, a value given twice, one
+// missing). Every value then goes through this module's checks, and none to pybind11's matching,
+// whose refusal lists every value whole.
+std::vector<py::object> Bind(const char* function, const py::args& args, const py::kwargs& kwargs,
+                             const std::vector<Parameter>& parameters) {
+    const std::string called = std::string(function) + "()";
+    std::size_t positional = 0;
+    std::size_t required = 0;
+    for (const Parameter& parameter : parameters) {
+        if (parameter.keywordOnly) continue;
+        ++positional;
+        if (!parameter.fallback) ++required;
+    }
+    if (args.size() > positional) {
+        const std::string takes =
+            required == positional ? std::to_string(positional)
+                                   : "from " + std::to_string(required) + " to " + std::to_string(positional);
+        Raise(PyExc_TypeError, called + " takes " + takes + " positional argument" +
+                                   (positional == 1 ? "" : "s") + " but " + std::to_string(args.size()) +
+                                   " were given");
+    }
+    std::vector<py::object> values(parameters.size());
+    for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i];
+    for (const auto& [key, value] : kwargs) {
+        const auto named =
+            std::find_if(parameters.begin(), parameters.end(), [&](const Parameter& parameter) {
+                return PyUnicode_CompareWithASCIIString(key.ptr(), parameter.name) == 0;
+            });
+        if (named == parameters.end())
+            Raise(PyExc_TypeError, called + " got an unexpected keyword argument " + Shown(key, 40));
+        py::object& slot = values[static_cast<std::size_t>(named - parameters.begin())];
+        if (slot) Raise(PyExc_TypeError, called + " got multiple values for argument '" + named->name + "'");
+        slot = Borrowed(value);
+    }
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (!values[i] && !parameters[i].fallback) missing.push_back(parameters[i].name);
+        if (!values[i]) values[i] = parameters[i].fallback;
+    }
+    if (!missing.empty())
+        Raise(PyExc_TypeError, called + " missing " + std::to_string(missing.size()) + " required argument" +
+                                   (missing.size() == 1 ? "" : "s") + ": " + Quoted(missing));
+    return values;
 }
 
 // RunTree's builder for dicts and lists: the objects that json.loads makes of the batch tool's JSON
@@ -251,23 +485,101 @@ py::object Run(const py::object& phase, const py::object& vectors, const py::obj
     return results::RunTree(builder, "the values given", input, result, {});
 }
 
-py::object Match(const py::object& phase, std::optional<double> psi, std::optional<double> rho,
-                 const std::vector<std::pair<double, double>>& tilts, double sigma, double sigmaRatio,
-                 std::pair<double, double> holder, std::optional<double> eta, const py::object& maxP,
-                 std::optional<std::pair<double, double>> g) {
+const std::string PsiTaken = "a number of degrees 0..90";
+const std::string RhoTaken = "a ratio above 0";
+const std::string TiltTaken = "a pair (tx, ty) of degrees -90..90";
+const std::string TiltsTaken = "a list of up to 5 pairs (tx, ty) of degrees -90..90";
+const std::string GTaken = "None or a pair (tx, ty) of degrees -90..90";
+const std::string SigmaTaken = "a number of degrees above 0";
+const std::string SigmaRatioTaken = "a share of rho above 0";
+const std::string HolderTaken = "a pair (x, y) of degrees 0..90";
+const std::string EtaTaken = "None or a number of degrees";
+
+py::object Match(const py::object& phase, const py::object& psi, const py::object& rho,
+                 const py::object& tilts, const py::object& sigma, const py::object& sigmaRatio,
+                 const py::object& holder, const py::object& eta, const py::object& maxP,
+                 const py::object& g) {
     core::MeasureInput input;
     input.phase = PhaseOf(phase, "phase");
-    input.psi = psi;
-    input.rho = rho;
-    for (const auto& [tx, ty] : tilts) input.tilts.push_back({tx, ty});
-    if (g) input.g = core::TiltReading{g->first, g->second};
-    input.sigmaAngle = sigma;
-    input.sigmaRatio = sigmaRatio;
-    input.holderLimits = {holder.first, holder.second};
-    input.eta = eta;
+    input.psi = OptionalRealOf(psi, "psi", PsiTaken);
+    input.rho = OptionalRealOf(rho, "rho", RhoTaken);
+    const std::optional<py::list> readings = ListOf(tilts);
+    if (!readings) Refuse(PyExc_TypeError, "tilts", tilts, NotA(tilts, "a list"), TiltsTaken);
+    if (readings->size() > static_cast<std::size_t>(core::MaxTiltReadings))
+        Refuse(PyExc_ValueError, "tilts", tilts, "holds " + std::to_string(readings->size()) + " readings",
+               TiltsTaken);
+    std::vector<std::string> tiltNames;
+    for (std::size_t i = 0; i < readings->size(); ++i) {
+        tiltNames.push_back("tilts[" + std::to_string(i) + "]");
+        const auto [tx, ty] = RealPairOf((*readings)[i], tiltNames.back(), TiltTaken);
+        input.tilts.push_back({tx, ty});
+    }
+    if (!g.is_none()) {
+        const auto [tx, ty] = RealPairOf(g, "g", GTaken);
+        input.g = core::TiltReading{tx, ty};
+    }
+    input.sigmaAngle = RealOf(sigma, "sigma", SigmaTaken);
+    input.sigmaRatio = RealOf(sigmaRatio, "sigma_ratio", SigmaRatioTaken);
+    const auto [limitX, limitY] = RealPairOf(holder, "holder", HolderTaken);
+    input.holderLimits = {limitX, limitY};
+    input.eta = OptionalRealOf(eta, "eta", EtaTaken);
     input.maxP = maxP.is_none() ? 0 : POf(maxP, "max_p");
-    if (const std::string problem = core::MeasureInputProblem(input); !problem.empty())
-        RaiseValueError(problem);
+
+    // The one check of a measurement is core's, and it cannot tell which argument a refusal is
+    // about: each value is tried alone in a measurement that is otherwise taken (a psi of 45 degrees,
+    // or a rho of 1 where sigma is tried, which only psi and the tilts use), and a refusal there is
+    // that argument's.
+    // An uncertainty above 0 can still be refused: it is too small for chi-square to be a number.
+    const std::string tooSmall = "is too small: chi-square would not be a finite number";
+    const auto alone = [&](const char* argument, py::handle value, const std::string& taken, auto&& set,
+                           std::optional<double> uncertainty = std::nullopt) {
+        core::MeasureInput probe;
+        probe.phase = input.phase;
+        probe.psi = 45;
+        set(probe);
+        if (core::MeasureInputProblem(probe).empty()) return;
+        const bool small = uncertainty && std::isfinite(*uncertainty) && *uncertainty > 0;
+        Refuse(PyExc_ValueError, argument, value, small ? tooSmall : "is out of range",
+               small ? taken + ", not that small" : taken);
+    };
+    if (input.psi) alone("psi", psi, PsiTaken, [&](core::MeasureInput& m) { m.psi = input.psi; });
+    alone("rho", rho, RhoTaken, [&](core::MeasureInput& m) { m.rho = input.rho; });
+    for (std::size_t i = 0; i < input.tilts.size(); ++i)
+        alone(tiltNames[i].c_str(), (*readings)[i], TiltTaken,
+              [&](core::MeasureInput& m) { m.tilts = {input.tilts[i]}; });
+    alone("g", g, GTaken, [&](core::MeasureInput& m) { m.g = input.g; });
+    alone(
+        "sigma", sigma, SigmaTaken,
+        [&](core::MeasureInput& m) {
+            m.psi.reset();
+            m.rho = 1;
+            m.sigmaAngle = input.sigmaAngle;
+        },
+        input.sigmaAngle);
+    alone(
+        "sigma_ratio", sigmaRatio, SigmaRatioTaken,
+        [&](core::MeasureInput& m) { m.sigmaRatio = input.sigmaRatio; }, input.sigmaRatio);
+    alone("holder", holder, HolderTaken, [&](core::MeasureInput& m) { m.holderLimits = input.holderLimits; });
+    alone("eta", eta, EtaTaken, [&](core::MeasureInput& m) { m.eta = input.eta; });
+    // What is left is about the values together: too little measured, or an uncertainty so small
+    // beside what it weighs that chi-square overflows.
+    if (const std::string problem = core::MeasureInputProblem(input); !problem.empty()) {
+        const auto takenWith = [&](auto&& change) {
+            core::MeasureInput changed = input;
+            change(changed);
+            return core::MeasureInputProblem(changed).empty();
+        };
+        if (takenWith([](core::MeasureInput& m) { m.psi = m.psi.value_or(45); }))
+            RefuseTogether(
+                PyExc_ValueError, "psi, rho, tilts", {psi, rho, tilts}, "are not enough to rank",
+                input.g ? "psi, rho or a tilt reading besides g" : "psi, rho or two tilt readings at least");
+        if (takenWith([](core::MeasureInput& m) { m.sigmaRatio = 1; }))
+            Refuse(PyExc_ValueError, "sigma_ratio", sigmaRatio, tooSmall,
+                   SigmaRatioTaken + ", not that small");
+        if (takenWith([](core::MeasureInput& m) { m.sigmaAngle = 1; }))
+            Refuse(PyExc_ValueError, "sigma", sigma, tooSmall, SigmaTaken + ", not that small");
+        RaiseValueError("match: " + problem);
+    }
     core::MeasureResult result;
     {
         py::gil_scoped_release released;
@@ -277,31 +589,33 @@ py::object Match(const py::object& phase, std::optional<double> psi, std::option
     return results::MeasureTree(builder, input, result);
 }
 
-// A list argument of sweep(): None (every value) or a sequence, each item read by `item`.
+// A list argument of sweep(): None (every value) or a list of one or more, each item read by `item`.
 template <typename Read>
-std::vector<int> ListOf(py::handle values, const char* argument, const std::string& taken, Read item) {
+std::vector<int> ListOfEach(py::handle values, const char* argument, const std::string& taken, Read item) {
     std::vector<int> numbers;
     if (values.is_none()) return numbers;
-    if (!IsSequence(values))
-        Refuse(PyExc_TypeError, argument, values, NotA(values, "a list"), "None or a list, each " + taken);
-    const std::size_t count = LengthOf(values);
-    for (std::size_t i = 0; i < count; ++i)
-        numbers.push_back(item(py::reinterpret_borrow<py::sequence>(values)[i],
-                               std::string(argument) + "[" + std::to_string(i) + "]"));
+    const std::optional<py::list> items = ListOf(values);
+    if (!items) Refuse(PyExc_TypeError, argument, values, NotA(values, "a list"), taken);
+    if (items->empty()) Refuse(PyExc_ValueError, argument, values, "is empty", taken);
+    for (std::size_t i = 0; i < items->size(); ++i)
+        numbers.push_back(item((*items)[i], std::string(argument) + "[" + std::to_string(i) + "]"));
     return numbers;
 }
 
 py::object Sweep(const py::object& phases, const py::object& qs, const py::object& p) {
     core::SweepRequest request;
-    request.phases = ListOf(phases, "phases", PhasesTaken(), PhaseOf);
-    request.qs = ListOf(qs, "q", QSymbolsTaken(), [](py::handle q, const std::string& argument) {
-        return QSymbolOf(q, argument, QSymbolsTaken());
-    });
+    request.phases =
+        ListOfEach(phases, "phases", "None (all eight) or a list of one or more, each " + PhasesTaken(),
+                   [](py::handle phase, const std::string& argument) { return PhaseOf(phase, argument); });
+    request.qs = ListOfEach(
+        qs, "q", "None (all four) or a list of one or more, each " + QSymbolsTaken(),
+        [](py::handle q, const std::string& argument) { return QSymbolOf(q, argument, QSymbolsTaken()); });
     // p: None, one int, or (least, largest).
     const std::string pTaken = "None, an int 1..255 or a pair of them (least, largest)";
-    if (PyTuple_Check(p.ptr()) || PyList_Check(p.ptr())) {
-        if (LengthOf(p) != 2) Refuse(PyExc_ValueError, "p", p, "is not a pair", pTaken);
-        const py::sequence range = py::reinterpret_borrow<py::sequence>(p);
+    const py::object plainP = Plain(p);
+    if (IsSequence(plainP)) {
+        if (LengthOf(plainP) != 2) Refuse(PyExc_ValueError, "p", p, "is not a pair", pTaken);
+        const py::sequence range = py::reinterpret_borrow<py::sequence>(plainP);
         request.pMin = WholeOf(range[0], "p[0]", core::PRange, pTaken);
         request.pMax = WholeOf(range[1], "p[1]", core::PRange, pTaken);
     } else if (!p.is_none()) {
@@ -337,66 +651,35 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
 
 const std::string PointTaken = "a pair (x, y) of finite numbers, pixels of the image";
 
-// Any real number (int, float, numpy's, anything float() takes but a text), not a bool.
-bool IsReal(py::handle value) {
-    const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
-    return !PyBool_Check(value.ptr()) && !IsText(value) && number != nullptr &&
-           (number->nb_float != nullptr || number->nb_index != nullptr);
-}
-
-// A real number as a double; an int too large for one comes out infinite, as it is for any use here.
-double DoubleOf(py::handle value) {
-    const double number = PyFloat_AsDouble(value.ptr());
-    if (number == -1.0 && PyErr_Occurred() != nullptr) {
-        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
-        PyErr_Clear();
-        return HUGE_VAL;
-    }
-    return number;
-}
-
-double CoordinateOf(py::handle value, const std::string& argument, py::handle point) {
-    if (!IsReal(value))
-        Refuse(PyExc_TypeError, argument, point,
-               "holds " + Shown(value).cast<std::string>() + " (" + Py_TYPE(value.ptr())->tp_name +
-                   "), not a number",
-               PointTaken);
-    const double coordinate = DoubleOf(value);
-    if (!std::isfinite(coordinate))
-        Refuse(PyExc_ValueError, argument, point, "holds a coordinate that is not finite", PointTaken);
-    return coordinate;
-}
-
 core::PixelPoint PointOf(py::handle point, const std::string& argument) {
-    if (!IsSequence(point)) Refuse(PyExc_TypeError, argument, point, NotA(point, "a pair"), PointTaken);
-    if (LengthOf(point) != 2) Refuse(PyExc_ValueError, argument, point, "is not a pair", PointTaken);
-    const py::sequence xy = py::reinterpret_borrow<py::sequence>(point);
-    return {CoordinateOf(xy[0], argument, point), CoordinateOf(xy[1], argument, point)};
+    const auto [x, y] = RealPairOf(point, argument, PointTaken);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        Refuse(PyExc_ValueError, argument, point, "holds a coordinate that is not finite", PointTaken);
+    return {x, y};
 }
 
+// measure_points' result is match's measurement, keyword for keyword and in match's units, so that
+// match(phase, **measure_points(...)) ranks what was measured: sigma is psi's uncertainty (degrees),
+// sigma_ratio rho's, as a share of rho.
 py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::array<std::string, 3>& names,
                   const std::array<py::object, 3>& given, double pixelError) {
     // Named here rather than left to the core's reason, which cannot tell which argument it was.
     for (std::size_t i = 1; i < 3; ++i)
         if (points[i].x == points[0].x && points[i].y == points[0].y)
-            Refuse(PyExc_ValueError, names[i], given[i],
-                   "lies on the origin " + Shown(given[0]).cast<std::string>(),
+            Refuse(PyExc_ValueError, names[i], given[i], "lies on the origin " + Shown(given[0], 40),
                    i == 1 ? "the first spot of the ten-fold row, away from the origin"
                           : "the reflection V, away from the origin");
     // Coordinates each finite can still lie further apart than a double reaches.
-    for (std::size_t i = 1; i < 3; ++i) {
-        if (std::isfinite(std::hypot(points[i].x - points[0].x, points[i].y - points[0].y))) continue;
-        const py::str message =
-            py::str("{}, {}, {}: {}, {}, {} lie too far apart; expected distances that are finite numbers")
-                .format(names[0], names[1], names[2], Shown(given[0]), Shown(given[1]), Shown(given[2]));
-        PyErr_SetObject(PyExc_ValueError, message.ptr());
-        throw py::error_already_set();
-    }
+    for (std::size_t i = 1; i < 3; ++i)
+        if (!std::isfinite(std::hypot(points[i].x - points[0].x, points[i].y - points[0].y)))
+            RefuseTogether(PyExc_ValueError, names[0] + ", " + names[1] + ", " + names[2],
+                           {given[0], given[1], given[2]}, "lie too far apart",
+                           "distances that are finite numbers");
     // Points that measure well without an error can still be too far apart for a step of this size.
     if (core::PointsProblem(points[0], points[1], points[2], 0).empty() &&
         !core::PointsProblem(points[0], points[1], points[2], pixelError).empty())
         Refuse(PyExc_ValueError, "pixel_error", py::float_(pixelError),
-               "is too large for these points: sigmaPsi and sigmaRho would not be finite",
+               "is too large for these points: the uncertainties would not be finite",
                "a number of pixels small beside the points' coordinates");
     core::PointsMeasurement m;
     try {
@@ -407,47 +690,46 @@ py::dict Measured(const std::array<core::PixelPoint, 3>& points, const std::arra
     py::dict result;
     result["psi"] = m.psi;
     result["rho"] = m.rho;
-    result["sigmaPsi"] = m.sigmaPsi;
-    result["sigmaRho"] = m.sigmaRho;
-    result["layerSpacing"] = m.layerSpacing;
-    result["length"] = m.length;
+    result["sigma"] = m.sigmaPsi;
+    result["sigma_ratio"] = m.sigmaRho / m.rho;
     return result;
 }
 
-// A sequence of points rather than one point: empty, or its first item is itself a pair.
-bool IsPointArray(py::handle value) {
-    return IsSequence(value) &&
-           (LengthOf(value) == 0 || IsSequence(py::reinterpret_borrow<py::sequence>(value)[0]));
+// A list of points rather than one point: a list (any iterable, read whole) that is empty or whose
+// first item is itself a pair.
+std::optional<py::list> PointListOf(py::handle value) {
+    std::optional<py::list> items = ListOf(value);
+    if (items && !items->empty() && !IsSequence(Plain((*items)[0]))) return std::nullopt;
+    return items;
 }
 
 py::object MeasurePoints(const py::object& origin, const py::object& rowSpot, const py::object& v,
                          const py::object& pixelError) {
     const std::string errorTaken = "a number of pixels >= 0";
-    if (!IsReal(pixelError))
-        Refuse(PyExc_TypeError, "pixel_error", pixelError, NotA(pixelError, "a number"), errorTaken);
-    const double error = DoubleOf(pixelError);
+    const double error = RealOf(pixelError, "pixel_error", errorTaken);
     if (!std::isfinite(error) || error < 0)
         Refuse(PyExc_ValueError, "pixel_error", pixelError, "is out of range", errorTaken);
 
     const std::array<std::string, 3> names{"origin", "row_spot", "v_spot"};
     const std::array<py::object, 3> given{origin, rowSpot, v};
-    const bool arrays = IsPointArray(origin);
-    if (!arrays) {
+    std::array<std::optional<py::list>, 3> lists{PointListOf(origin)};
+    if (!lists[0]) {
         std::array<core::PixelPoint, 3> points;
         for (std::size_t i = 0; i < 3; ++i) {
-            if (i > 0 && IsPointArray(given[i]))
+            if (i > 0 && PointListOf(given[i]))
                 Refuse(PyExc_TypeError, names[i], given[i],
                        "is a sequence of points where origin is one point", PointTaken + ", as origin is");
             points[i] = PointOf(given[i], names[i]);
         }
         return Measured(points, names, given, error);
     }
-    const std::size_t count = LengthOf(origin);
+    const std::size_t count = lists[0]->size();
     for (std::size_t i = 1; i < 3; ++i) {
-        if (!IsPointArray(given[i]))
+        lists[i] = PointListOf(given[i]);
+        if (!lists[i])
             Refuse(PyExc_TypeError, names[i], given[i], "is one point where origin is a sequence of points",
                    "a sequence of pairs (x, y), as origin is");
-        if (const std::size_t n = LengthOf(given[i]); n != count)
+        if (const std::size_t n = lists[i]->size(); n != count)
             Refuse(PyExc_ValueError, names[i], given[i],
                    "has length " + std::to_string(n) + " where origin has length " + std::to_string(count),
                    "as many points as origin");
@@ -459,7 +741,7 @@ py::object MeasurePoints(const py::object& origin, const py::object& rowSpot, co
         std::array<py::object, 3> item;
         for (std::size_t i = 0; i < 3; ++i) {
             at[i] = names[i] + "[" + std::to_string(j) + "]";
-            item[i] = py::reinterpret_borrow<py::sequence>(given[i])[j];
+            item[i] = (*lists[i])[j];
             points[i] = PointOf(item[i], at[i]);
         }
         results.append(Measured(points, at, item, error));
@@ -467,49 +749,98 @@ py::object MeasurePoints(const py::object& origin, const py::object& rowSpot, co
     return results;
 }
 
-// One flat record per candidate of a run (a dict as run() gives it) or of a list of runs: the run's,
-// the vector's, the spot's and the trace row's fields beside the candidate's, for csv or pandas.
-py::list Rows(py::handle runs) {
+const std::string RunsTaken = "a run (a dict of run() or sweep()) or an iterable of them";
+
+bool HasKeys(py::handle dict, std::initializer_list<const char*> keys) {
+    return std::all_of(keys.begin(), keys.end(), [&](const char* key) {
+        const py::object name = Owned(PyUnicode_FromString(key));
+        const int has = PyDict_Contains(dict.ptr(), name.ptr());
+        if (has < 0) throw py::error_already_set();
+        return has == 1;
+    });
+}
+
+bool IsRun(py::handle value) {
+    return PyDict_Check(value.ptr()) && HasKeys(value, {"source", "input", "vectors"});
+}
+
+[[noreturn]] void RefuseRun(const std::string& argument, py::handle value) {
+    if (PyDict_Check(value.ptr()) && HasKeys(value, {"measurement", "ranking"}))
+        Refuse(PyExc_TypeError, argument, value, "is a measurement's ranking (of match()), not a run",
+               RunsTaken);
+    if (PyDict_Check(value.ptr()))
+        Refuse(PyExc_TypeError, argument, value, "is a dict without a run's 'source', 'input' and 'vectors'",
+               RunsTaken);
+    Refuse(PyExc_TypeError, argument, value, NotA(value, "a run"), RunsTaken);
+}
+
+// The runs given to rows(): one run, or any iterable of them (a list, a tuple, a generator), each
+// a dict with a run's keys, so that what is no run is refused by its name before any row is made.
+py::list RunsOf(py::handle value) {
+    if (IsRun(value)) {
+        py::list one;
+        one.append(value);
+        return one;
+    }
+    const std::optional<py::list> runs = PyDict_Check(value.ptr()) ? std::nullopt : ListOf(value);
+    if (!runs) RefuseRun("runs", value);
+    for (std::size_t i = 0; i < runs->size(); ++i)
+        if (!IsRun((*runs)[i])) RefuseRun("runs[" + std::to_string(i) + "]", (*runs)[i]);
+    return *runs;
+}
+
+// The flat rows of a run (a dict as run() gives it, or as json.load makes it of the batch tool's
+// JSON) or of a list of runs, for csv or pandas: the CSV's columns (results::RowColumns), one record
+// per candidate and one for a vector without any, its missing fields None.
+py::list Rows(py::handle given) {
+    const py::list runs = RunsOf(given);
     py::list records;
+    // RunRows' reader of the dicts and lists; the keys, string literals, made into str once each.
+    struct Reader {
+        using Node = py::object;
+        std::unordered_map<const char*, py::object> keys;
+
+        PyObject* Key(const char* key) {
+            py::object& cached = keys[key];
+            if (!cached) cached = Owned(PyUnicode_InternFromString(key));
+            return cached.ptr();
+        }
+        Node Field(const Node& object, const char* key) {
+            if (!PyDict_Check(object.ptr()))
+                throw py::type_error(std::string("rows(): a run holds a ") + Py_TYPE(object.ptr())->tp_name +
+                                     " where a dict with '" + key + "' belongs");
+            PyObject* value = PyDict_GetItemWithError(object.ptr(), Key(key));
+            if (value == nullptr) {
+                if (PyErr_Occurred() == nullptr) PyErr_SetObject(PyExc_KeyError, Key(key));
+                throw py::error_already_set();
+            }
+            return py::reinterpret_borrow<py::object>(value);
+        }
+        static std::size_t Size(const Node& array) {
+            if (!PyList_Check(array.ptr()) && !PyTuple_Check(array.ptr()))
+                throw py::type_error(std::string("rows(): a run holds a ") + Py_TYPE(array.ptr())->tp_name +
+                                     " where a list belongs");
+            return LengthOf(array);
+        }
+        static Node Item(const Node& array, std::size_t index) {
+            if (index >= Size(array)) throw py::index_error("rows(): a run holds a list too short");
+            return py::reinterpret_borrow<py::sequence>(array)[index];
+        }
+        static long Whole(const Node& value) { return value.cast<long>(); }
+    } reader;
     const auto add = [&](py::handle run) {
         if (!PyDict_Check(run.ptr()))
             throw py::type_error("rows() takes a run (a dict of run()) or a list of them");
-        const py::dict r = py::reinterpret_borrow<py::dict>(run);
-        for (const py::handle vector : r["vectors"]) {
-            const py::dict v = py::reinterpret_borrow<py::dict>(vector);
-            const py::list table = v["traceTable"];
-            for (const py::handle spot : v["spots"]) {
-                const py::dict s = py::reinterpret_borrow<py::dict>(spot);
-                for (const py::handle candidate : s["candidates"]) {
-                    const py::dict c = py::reinterpret_borrow<py::dict>(candidate);
-                    const py::list indices = c["indices"];
-                    const long row = c["traceRow"].cast<long>();
-                    py::dict record;
-                    record["source"] = r["source"];
-                    record["phase"] = r["input"]["phase"];
-                    record["vector"] = v["vector"];
-                    record["q"] = v["q"];
-                    record["p"] = v["p"];
-                    record["alphaDegrees"] = v["alphaDegrees"];
-                    record["spot"] = s["number"];
-                    record["kind"] = s["kind"];
-                    record["spotAngleToAxis"] = s["angleToAxis"];
-                    record["azimuth"] = s["azimuth"];
-                    record["traceRow"] = c["traceRow"];
-                    record["traceAngleToAxis"] =
-                        row >= 1 && row <= static_cast<long>(table.size())
-                            ? py::object(table[static_cast<std::size_t>(row - 1)]["angleToAxis"])
-                            : py::object(py::none());
-                    record["slot"] = c["slot"];
-                    record["referenceRow"] = c["referenceRow"];
-                    for (std::size_t j = 0; j < 6; ++j)
-                        record[("h" + std::to_string(j + 1)).c_str()] = indices[j];
-                    for (const char* key : {"theta", "delta", "tiltFromG", "x", "y", "z", "accepted"})
-                        record[key] = c[key];
-                    records.append(record);
-                }
+        const auto keep = [&](const results::RowValues<Reader>& values) {
+            const py::object record = Owned(PyDict_New());
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const py::object value = values[i] ? *values[i] : py::none();
+                PyObject* key = reader.Key(results::RowColumns[i].name);
+                if (PyDict_SetItem(record.ptr(), key, value.ptr()) != 0) throw py::error_already_set();
             }
-        }
+            if (PyList_Append(records.ptr(), record.ptr()) != 0) throw py::error_already_set();
+        };
+        results::RunRows(reader, py::reinterpret_borrow<py::object>(run), keep);
     };
     if (PyList_Check(runs.ptr()) || PyTuple_Check(runs.ptr())) {
         for (const py::handle run : runs) add(run);
@@ -539,11 +870,16 @@ void TranslateStops(py::module_& module) {
     });
 }
 
+// The public names of the package, pelorantis/__init__.py's `from ._pelorantis import *`.
+constexpr std::array<const char*, 8> PublicNames{"StopError",       "format_fixed", "match", "measure_points",
+                                                 "program_version", "rows",         "run",   "sweep"};
+
 }  // namespace
 
-PYBIND11_MODULE(pelorantis, module) {
+PYBIND11_MODULE(_pelorantis, module) {
     // Each docstring opens with its own signature ("name(...)\n--\n\n"), which Python shows once,
-    // in help() and inspect.signature(), instead of pybind11's typed one beside it.
+    // in help() and inspect.signature(), instead of pybind11's typed one beside it. Each function
+    // takes its values as Python passes them (Bind) and checks every one itself.
     py::options options;
     options.disable_function_signatures();
     module.doc() =
@@ -553,8 +889,12 @@ PYBIND11_MODULE(pelorantis, module) {
         "Angles are in degrees unless a name says radians; `plot` is the page's plot space (the ten-fold\n"
         "axis at the origin, one unit a screen pixel, y upwards), `screen` a pixel of the 640x480 screen.\n"
         "A phase is written 'T2'..'T16', a Q 't', '1', '1/t' or '1/tt', a P is an int 1..255; any other\n"
-        "value raises TypeError (wrong type) or ValueError (wrong value) naming the argument.";
-    module.attr("__version__") = app::Version;
+        "value raises TypeError (wrong type) or ValueError (wrong value) naming the argument and the value.\n"
+        "numpy's scalars and 0-d arrays count as the Python value they hold; a bool is never a number.\n\n"
+        "__version__ is the version of the scripting interface (the module, the batch tool's options\n"
+        "and outputs), program_version the program's own, which its report and screens print.";
+    module.attr("__version__") = app::InterfaceVersion;
+    module.attr("program_version") = app::Version;
     TranslateStops(module);
     // The error stop itself, for the tests of its translation.
     module.def(
@@ -563,81 +903,134 @@ PYBIND11_MODULE(pelorantis, module) {
             base::RuntimeErrorStop(code, what, file, reason);
         },
         py::arg("code"), py::arg("what"), py::arg("file"), py::arg("reason"));
-    module.def("run", &Run, py::arg("phase"), py::arg("vectors"), py::kw_only(), py::arg("q_number") = false,
-               "run(phase, vectors, *, q_number=False)\n--\n\n"
-               "One run, as a dict.\n\n"
-               "phase: 'T2', 'T4', ..., 'T16', as the program writes it (not 't4', 4 or b'T4').\n"
-               "vectors: one to nine pairs (q, p). q is a Q symbol, 't', '1', '1/t' or '1/tt'; with\n"
-               "q_number=True every q is instead an int 1..4, meaning t, 1, 1/t, 1/tt in that order.\n"
-               "p is an int 1..255 (any integer type; not a bool, a float or a str).\n"
-               "c/a is the phase's standard value. A value of the wrong type raises TypeError, one\n"
-               "out of its range ValueError; the message names the argument, the value and what is taken.\n\n"
-               "The result: {'source', 'input': {'phase', 'phaseNumber', 'axialRatio', 'vectors'},\n"
-               "'vectors': [{'vector', 'q', 'qNumber', 'p', 'qFactor', 'alpha' (radians), 'alphaDegrees',\n"
-               "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors', 'tiltFromG'}] (degrees),\n"
-               "'spots': [{'number', 'kind', 'plot': {'x', 'y'} (the plot space: the ten-fold axis at the\n"
-               "origin, one unit a screen pixel, y upwards), 'screen': {'x', 'y'} (a pixel of the 640x480\n"
-               "screen), 'candidates': [{'slot', 'referenceRow', 'traceRow', 'indices', 'theta' and\n"
-               "'delta' (degrees), 'x', 'y', 'z' (a direction), 'accepted', 'tiltFromG' (degrees)}],\n"
-               "'angleToAxis', 'azimuth' (degrees)}], 'qReport'}], 'files': [], 'paths': []}.\n"
-               "Each call stands alone: nothing carries over from the call before. The computation\n"
-               "releases the GIL, so runs on several Python threads go in parallel.");
-    module.def("match", &Match, py::arg("phase"), py::arg("psi") = py::none(), py::arg("rho") = py::none(),
-               py::arg("tilts") = std::vector<std::pair<double, double>>{}, py::arg("sigma") = 0.5,
-               py::arg("sigma_ratio") = 0.02, py::arg("holder") = std::pair<double, double>{35, 30},
-               py::arg("eta") = py::none(), py::arg("max_p") = py::none(), py::arg("g") = py::none(),
-               "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
-               "      eta=None, max_p=None, g=None)\n--\n\n"
-               "Ranks every (Q, P) of the phase ('T2'..'T16') against a reflection V measured on the\n"
-               "two-fold (G) pattern, as a dict.\n\n"
-               "psi: V's angle to the in-plane row, degrees 0..90. rho: V's length over the layer-line\n"
-               "spacing, a ratio > 0 (measure_points gives both from an image). tilts: up to five holder\n"
-               "readings (tx, ty) in degrees of zone axes reached with V kept excited, in the order reached\n"
-               "(the first may be G, unless g is given). g: the holder's reading (tx, ty) at the G pattern;\n"
-               "the tilts are then zone axes reached from it and the plan starts from it. sigma: the\n"
-               "uncertainty of psi and of the tilts, degrees. sigma_ratio:\n"
-               "that of rho, a share of it. holder: the holder's limits (x, y), degrees. eta: the angle in\n"
-               "degrees of the ten-fold row on the screen from the holder's x axis (a plan from G alone).\n"
-               "max_p: the largest P tried, an int 1..255 (default 4 times the phase number).\n\n"
-               "The result has the fields of `pelorantis-batch --measure ... --json`: {'measurement',\n"
-               "'ranking', 'plan'}; each ranked set has 'q', 'p', 'alphaDegrees' (the psi it predicts,\n"
-               "degrees) and 'rho' (the rho it predicts). A measurement that cannot be ranked raises\n"
-               "ValueError (docs/measure.md).");
-    module.def("sweep", &Sweep, py::arg("phases") = py::none(), py::arg("q") = py::none(),
-               py::arg("p") = py::none(),
-               "sweep(phases=None, q=None, p=None)\n--\n\n"
-               "Every single-vector run of the phases (a list of 'T2'..'T16'; None: all eight), the Q\n"
-               "symbols (a list of 't', '1', '1/t', '1/tt'; None: all four) and P (an int 1..255, a pair\n"
-               "(least, largest), or None: 1 to 4 times each phase's number), as a list of dicts, each as\n"
-               "run(phase, [(q, p)]) gives it but with the source 'the sweep': phase by phase, then Q,\n"
-               "then P. The runs go on all cores with the GIL released.");
-    module.def("measure_points", &MeasurePoints, py::arg("origin"), py::arg("row_spot"), py::arg("v_spot"),
-               py::arg("pixel_error") = 1.0,
-               "measure_points(origin, row_spot, v_spot, pixel_error=1.0)\n--\n\n"
-               "psi and rho of a reflection V from three points of a two-fold (G) pattern's image, as a\n"
-               "dict for match().\n\n"
-               "origin: the transmitted beam; row_spot: the first spot of the ten-fold row (its direction\n"
-               "and the layer-line spacing); v_spot: the reflection V. Each a pair (x, y) of numbers,\n"
-               "pixels of the image (y may point either way). Or each a sequence of N such pairs (a list,\n"
-               "a numpy array of shape (N, 2)), N the same for all three: then a list of N dicts.\n"
-               "pixel_error: the error of each coordinate of each point, pixels >= 0.\n\n"
-               "The result: {'psi': V's angle to the in-plane row (perpendicular to the ten-fold row),\n"
-               "degrees 0..90; 'rho': |V| over the layer-line spacing, a ratio; 'sigmaPsi' (degrees) and\n"
-               "'sigmaRho' (as rho): how far an error of pixel_error in each coordinate moves them, added\n"
-               "in quadrature; 'layerSpacing' and 'length': the row spot's and V's distances from the\n"
-               "origin, pixels}. A point that is no pair of finite numbers, a row spot or V on the origin,\n"
-               "or sequences of different lengths raise TypeError or ValueError naming the argument.");
-    module.def("rows", &Rows, py::arg("runs"),
-               "rows(runs)\n--\n\n"
-               "One flat record per candidate of a run (the dict run() gives) or of a list of runs, as a\n"
-               "list of dicts ready for csv.DictWriter or pandas.DataFrame: source, phase, vector, q, p,\n"
-               "alphaDegrees (degrees), spot, kind, spotAngleToAxis and azimuth (degrees), traceRow,\n"
-               "traceAngleToAxis (degrees), slot, referenceRow, h1..h6, theta, delta, tiltFromG\n"
-               "(degrees), x, y, z, accepted.");
-    module.def("format_fixed", &FormatFixed, py::arg("value"), py::arg("width"), py::arg("decimals"),
-               "format_fixed(value, width, decimals)\n--\n\n"
-               "A number as the report writes it, a str: rounded half away from zero to `decimals` places,\n"
-               "right-aligned in `width` characters, never cut. The report's delta is\n"
-               "format_fixed(delta, 6, 3). A value that is not finite, a width outside 0..255 or decimals\n"
-               "outside 0..18 raise ValueError.");
+    module.def(
+        "run",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a = Bind(
+                "run", args, kwargs, {{"phase", {}}, {"vectors", {}}, {"q_number", py::bool_(false), true}});
+            return Run(a[0], a[1], a[2]);
+        },
+        "run(phase, vectors, *, q_number=False)\n--\n\n"
+        "One run, as a dict.\n\n"
+        "phase: 'T2', 'T4', ..., 'T16', as the program writes it (not 't4', 4 or b'T4').\n"
+        "vectors: a list (any iterable) of one to nine pairs (q, p). q is a Q symbol, 't', '1', '1/t'\n"
+        "or '1/tt'; with q_number=True every q is instead an int 1..4, meaning t, 1, 1/t, 1/tt in that\n"
+        "order. p is an int 1..255 (any integer type; not a bool, a float or a str).\n"
+        "c/a is the phase's standard value. A value of the wrong type raises TypeError, one\n"
+        "out of its range ValueError; the message names the argument, the value and what is taken.\n\n"
+        "The result: {'source', 'input': {'phase', 'phaseNumber', 'axialRatio', 'vectors'},\n"
+        "'vectors': [{'vector', 'q', 'qNumber', 'p', 'qFactor', 'alpha' (radians), 'alphaDegrees',\n"
+        "'traceTable': [{'row', 'angleToAxis', 'angleBetweenVectors', 'tiltFromG'}] (degrees),\n"
+        "'spots': [{'number', 'kind', 'plot': {'x', 'y'} (the plot space: the ten-fold axis at the\n"
+        "origin, one unit a screen pixel, y upwards), 'screen': {'x', 'y'} (a pixel of the 640x480\n"
+        "screen), 'candidates': [{'slot', 'referenceRow', 'traceRow', 'indices', 'theta' and\n"
+        "'delta' (degrees), 'x', 'y', 'z' (a direction), 'accepted', 'tiltFromG' (degrees)}],\n"
+        "'angleToAxis', 'azimuth' (degrees)}], 'qReport'}], 'files': [], 'paths': [],\n"
+        "'version' (the scripting interface's, '2.0.0')}.\n"
+        "Each call stands alone: nothing carries over from the call before. The computation\n"
+        "releases the GIL, so runs on several Python threads go in parallel.");
+    module.def(
+        "match",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a = Bind("match", args, kwargs,
+                                                   {{"phase", {}},
+                                                    {"psi", py::none()},
+                                                    {"rho", py::none()},
+                                                    {"tilts", py::tuple()},
+                                                    {"sigma", py::float_(0.5)},
+                                                    {"sigma_ratio", py::float_(0.02)},
+                                                    {"holder", py::make_tuple(35, 30)},
+                                                    {"eta", py::none()},
+                                                    {"max_p", py::none()},
+                                                    {"g", py::none()}});
+            return Match(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+        },
+        "match(phase, psi=None, rho=None, tilts=(), sigma=0.5, sigma_ratio=0.02, holder=(35, 30),\n"
+        "      eta=None, max_p=None, g=None)\n--\n\n"
+        "Ranks every (Q, P) of the phase ('T2'..'T16') against a reflection V measured on the\n"
+        "two-fold (G) pattern, as a dict. match(phase, **measure_points(...)) ranks V as read off an\n"
+        "image.\n\n"
+        "psi: V's angle to the in-plane row, degrees 0..90. rho: V's length over the layer-line\n"
+        "spacing, a ratio > 0. tilts: a list of up to five holder readings (tx, ty) in degrees\n"
+        "-90..90 of zone axes reached with V kept excited, in the order reached (the first may be\n"
+        "G, unless g is given). g: the holder's reading (tx, ty) at the G pattern; the tilts are then\n"
+        "zone axes reached from it and the plan starts from it. sigma: the uncertainty of psi and of\n"
+        "the tilts, degrees > 0. sigma_ratio: that of rho, a share of it > 0. holder: the holder's\n"
+        "limits (x, y), degrees 0..90. eta: the angle in degrees of the ten-fold row on the screen\n"
+        "from the holder's x axis (a plan from G alone). max_p: the largest P tried, an int 1..255\n"
+        "(default 4 times the phase number). Numbers are ints or floats (numpy's too), never bools.\n\n"
+        "The result has the fields of `pelorantis-batch --measure ... --json`: {'measurement',\n"
+        "'ranking', 'plan'}; each ranked set has 'q', 'p', 'alphaDegrees' (the psi it predicts,\n"
+        "degrees) and 'rho' (the rho it predicts). A value of the wrong type raises TypeError, one out\n"
+        "of its range or a measurement that cannot be ranked ValueError, naming the argument\n"
+        "(docs/measure.md).");
+    module.def(
+        "sweep",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a =
+                Bind("sweep", args, kwargs, {{"phases", py::none()}, {"q", py::none()}, {"p", py::none()}});
+            return Sweep(a[0], a[1], a[2]);
+        },
+        "sweep(phases=None, q=None, p=None)\n--\n\n"
+        "Every single-vector run of the phases (a list of 'T2'..'T16'; None: all eight), the Q\n"
+        "symbols (a list of 't', '1', '1/t', '1/tt'; None: all four) and P (an int 1..255, a pair\n"
+        "(least, largest), or None: 1 to 4 times each phase's number), as a list of dicts, each as\n"
+        "run(phase, [(q, p)]) gives it but with the source 'the sweep': phase by phase, then Q,\n"
+        "then P. An empty list is refused (None means every value). The runs go on all cores with\n"
+        "the GIL released.");
+    module.def(
+        "measure_points",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a =
+                Bind("measure_points", args, kwargs,
+                     {{"origin", {}}, {"row_spot", {}}, {"v_spot", {}}, {"pixel_error", py::float_(1.0)}});
+            return MeasurePoints(a[0], a[1], a[2], a[3]);
+        },
+        "measure_points(origin, row_spot, v_spot, pixel_error=1.0)\n--\n\n"
+        "psi and rho of a reflection V from three points of a two-fold (G) pattern's image, with their\n"
+        "uncertainties, as the keywords of match(): match(phase, **measure_points(...)).\n\n"
+        "origin: the transmitted beam; row_spot: the first spot of the ten-fold row (its direction\n"
+        "and the layer-line spacing); v_spot: the reflection V. Each a pair (x, y) of numbers,\n"
+        "pixels of the image (y may point either way). Or each a sequence of N such pairs (a list,\n"
+        "a numpy array of shape (N, 2)), N the same for all three: then a list of N dicts.\n"
+        "pixel_error: the error of each coordinate of each point, pixels >= 0.\n\n"
+        "The result: {'psi': V's angle to the in-plane row (perpendicular to the ten-fold row),\n"
+        "degrees 0..90; 'rho': |V| over the layer-line spacing, a ratio; 'sigma' (degrees, psi's)\n"
+        "and 'sigma_ratio' (rho's, a share of rho): how far an error of pixel_error in each\n"
+        "coordinate moves them, added in quadrature}. A point that is no pair of finite numbers, a\n"
+        "row spot or V on the origin, or sequences of different lengths raise TypeError or\n"
+        "ValueError naming the argument.");
+    module.def(
+        "rows",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            return Rows(Bind("rows", args, kwargs, {{"runs", {}}})[0]);
+        },
+        "rows(runs)\n--\n\n"
+        "The flat rows of a run (the dict run() gives) or of a list of runs, as a list of dicts\n"
+        "ready for csv.DictWriter or pandas.DataFrame, with the columns and values of\n"
+        "`pelorantis-batch --csv`: one record per candidate, and one for a vector without any\n"
+        "(its spot, trace row and candidate fields None). source, phase, vector, q, p, spot, kind,\n"
+        "plotX, plotY, screenX, screenY, slot, referenceRow, traceRow, h1..h6, theta, delta (degrees),\n"
+        "x, y, z, accepted, tiltFromG (degrees), phaseNumber, axialRatio, qNumber, qFactor, qReport,\n"
+        "alpha (radians), alphaDegrees, spotAngleToAxis, azimuth, traceAngleToAxis (degrees),\n"
+        "version.");
+    module.def(
+        "format_fixed",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a =
+                Bind("format_fixed", args, kwargs, {{"value", {}}, {"width", {}}, {"decimals", {}}});
+            return FormatFixed(a[0], a[1], a[2]);
+        },
+        "format_fixed(value, width, decimals)\n--\n\n"
+        "A number as the report writes it, a str: rounded half away from zero to `decimals` places,\n"
+        "right-aligned in `width` characters, never cut. The report's delta is\n"
+        "format_fixed(delta, 6, 3). A value that is no number (a bool, a complex, a str) or widths and\n"
+        "decimals that are no ints raise TypeError; a value that is not finite, a width outside\n"
+        "0..255 or decimals outside 0..18 ValueError.");
+    module.attr("__all__") =
+        py::list(py::cast(std::vector<std::string>(PublicNames.begin(), PublicNames.end())));
+    // The functions belong to the package, as help() and tracebacks name them.
+    for (const char* name : PublicNames)
+        if (py::isinstance<py::function>(module.attr(name)))
+            module.attr(name).attr("__module__") = "pelorantis";
 }
