@@ -280,7 +280,7 @@ std::string MeasureInputProblem(const MeasureInput& input) {
     // predictions lie between 1 and 12,000).
     const double largest =
         (input.psi ? Square(90 / input.sigmaAngle) : 0) +
-        static_cast<double>(input.tilts.size()) * Square(270 / input.sigmaAngle) +
+        (input.tilts.empty() ? 0 : static_cast<double>(input.tilts.size()) * Square(270 / input.sigmaAngle)) +
         (input.rho ? Square((std::fabs(std::log(*input.rho)) + 10) / input.sigmaRatio) : 0);
     if (!Finite(largest)) return "the uncertainties are too small for chi-square to be a finite number";
     if (!(Finite(input.holderLimits.tx) && Finite(input.holderLimits.ty) && input.holderLimits.tx >= 0 &&

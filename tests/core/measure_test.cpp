@@ -602,6 +602,12 @@ TEST(Measure, WeightsNeverVanishAndUncertaintiesTooSmallForChiSquareAreRefused) 
     }
     EXPECT_NEAR(total, 1.0, 1e-12);
     EXPECT_EQ(result.ranking.front().weight, 1.0);
+    // An angle uncertainty that weighs nothing (rho alone) may be as small as it likes.
+    MeasureInput rhoAlone;
+    rhoAlone.phase = 4;
+    rhoAlone.rho = 9.0;
+    rhoAlone.sigmaAngle = 1e-300;
+    EXPECT_EQ(core::MeasureInputProblem(rhoAlone), "");
     for (const auto& [angle, ratio] : {std::pair{1e-300, 0.02}, std::pair{0.5, 1e-300}}) {
         input.sigmaAngle = angle;
         input.sigmaRatio = ratio;
