@@ -1,6 +1,8 @@
 #include "results/run_results.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -52,15 +54,51 @@ std::string Shortest(Real value) {
 #endif
 }
 
-std::string Number(double value) {
-    return Shortest(value);
-}
-
 std::string CsvText(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
+}
+
+// A real as the shortest text that reads back to it, always with its point or exponent (1.0, not
+// 1, which a reader such as pandas takes for a whole number, unlike the float Python holds); none
+// for one that is not finite, which Python holds as None.
+std::string RealText(double value) {
+    if (!std::isfinite(value)) return {};
+    std::string text = Shortest(value);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+// RunRows' reader of the JSON tree.
+struct JsonReader {
+    using Node = const json*;
+    static Node Field(Node object, const char* key) { return &object->at(key); }
+    static std::size_t Size(Node array) { return array->size(); }
+    static Node Item(Node array, std::size_t index) { return &array->at(index); }
+    static long Whole(Node value) { return value->get<long>(); }
+};
+
+// A value of the tree as a CSV field, read back as the type and value Python's rows() holds:
+// true/false, a whole number, a real (RealText), a text (quoted when it must be), or nothing.
+std::string CsvField(const std::optional<JsonReader::Node>& value) {
+    if (!value) return {};
+    const json& v = **value;
+    switch (v.type()) {
+        case json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case json::value_t::number_integer:
+            return std::to_string(v.get<std::int64_t>());
+        case json::value_t::number_unsigned:
+            return std::to_string(v.get<std::uint64_t>());
+        case json::value_t::number_float:
+            return RealText(v.get<double>());
+        case json::value_t::string:
+            return CsvText(v.get_ref<const std::string&>());
+        default:
+            return {};
+    }
 }
 
 }  // namespace
@@ -93,30 +131,25 @@ json MeasureJson(const core::MeasureInput& input, const core::MeasureResult& res
 }
 
 std::string CsvHeader() {
-    return "source,phase,vector,q,p,spot,kind,plotX,plotY,screenX,screenY,slot,referenceRow,traceRow,"
-           "h1,h2,h3,h4,h5,h6,theta,delta,x,y,z,accepted\r\n";
+    std::string header;
+    for (const RowColumn& column : RowColumns) header += std::string(header.empty() ? "" : ",") + column.name;
+    return header + "\r\n";
 }
 
 std::string CsvRows(const std::string& source, const core::RunResult& result) {
+    // The rows read nothing of the vectors as given: the result's own phase and c/a will do.
+    const core::RunInput input{result.phase, result.axialRatio, {}};
+    JsonBuilder builder;
+    const json run = RunTree(builder, source, input, result, {});
+    JsonReader reader;
     std::string rows;
-    int number = 0;
-    for (const core::VectorResult& v : result.vectors) {
-        ++number;
-        for (const core::Spot& s : v.spots)
-            for (const core::Candidate& c : s.candidates) {
-                std::string row = CsvText(source) + ',' + core::PhaseNames[result.phase] + ',' +
-                                  std::to_string(number) + ',' + core::QLabelTable[v.q] + ',' +
-                                  std::to_string(v.p) + ',' + std::to_string(s.number) + ',' +
-                                  std::to_string(s.kind) + ',' + Number(s.plot.x) + ',' + Number(s.plot.y) +
-                                  ',' + std::to_string(s.screenX) + ',' + std::to_string(s.screenY) + ',' +
-                                  std::to_string(c.slot) + ',' + std::to_string(c.referenceRow) + ',' +
-                                  std::to_string(c.traceRow);
-                for (const int h : c.indices) row += ',' + std::to_string(h);
-                row += ',' + Number(c.theta) + ',' + Number(Stored(c.delta)) + ',' + Number(c.x) + ',' +
-                       Number(c.y) + ',' + Number(c.z) + ',' + (c.accepted ? "1" : "0") + "\r\n";
-                rows += row;
-            }
-    }
+    RunRows(reader, &run, [&rows](const RowValues<JsonReader>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) rows += ',';
+            rows += CsvField(values[i]);
+        }
+        rows += "\r\n";
+    });
     return rows;
 }
 

@@ -1,14 +1,18 @@
 // The results of runs as data for scripts and spreadsheets: JSON (one object per run), the same
-// tree as Python objects (RunTree), and CSV (one row per candidate). Numbers are given in full (the shortest
-// text that reads back to the same double); the report's rounding is base::FormatFixed.
+// tree as Python objects (RunTree), and flat rows (RowColumns: the CSV, and pelorantis.rows() in
+// Python). Numbers are given in full (the shortest text that reads back to the same double); the
+// report's rounding is base::FormatFixed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/version.hpp"
 #include "base/numeric.hpp"
 #include "core/measure.hpp"
 #include "core/run_result.hpp"
@@ -21,8 +25,10 @@ namespace results {
 nlohmann::ordered_json RunJson(const std::string& source, const core::RunInput& input,
                                const core::RunResult& result, const std::vector<std::string>& files);
 
+// The CSV's header: the names of RowColumns.
 std::string CsvHeader();
-// One CR LF line per candidate of the run (accepted or not; see the column "accepted").
+// The run's flat rows (RunRows) as CR LF lines: one per candidate (accepted or not; see the column
+// "accepted"), and one with empty spot and candidate fields for a vector without any.
 std::string CsvRows(const std::string& source, const core::RunResult& result);
 
 // A file as the program names it (OUTPUT\\pelor.dat) as this system's path, relative to the
@@ -162,6 +168,7 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
     typename Builder::Value paths = b.Array();
     for (const std::string& file : files) b.Append(paths, HostFilePath(file));
     b.Add(run, "paths", std::move(paths));
+    b.Add(run, "version", app::InterfaceVersion);
     return run;
 }
 
@@ -290,10 +297,130 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
     b.Add(tree, "measurement", std::move(measured));
     b.Add(tree, "ranking", std::move(ranking));
     b.Add(tree, "plan", std::move(plan));
+    b.Add(tree, "version", app::InterfaceVersion);
     return tree;
 }
 
 // The same as JSON.
 nlohmann::ordered_json MeasureJson(const core::MeasureInput& input, const core::MeasureResult& result);
+
+// The flat rows of a run, read off its tree (RunTree's fields): one row per candidate with the
+// fields of its run, vector, spot and trace row beside its own, and one row for a vector without
+// any candidate, whose spot, trace row and candidate fields are empty, so that no run and no vector
+// goes missing. The CSV and Python's rows() both take their columns from this one table: a name,
+// its place and where its value sits cannot differ between them.
+
+// The object of the tree a column's value belongs to.
+enum class RowLevel { Run, Input, Vector, Spot, TraceRow, Candidate };
+
+struct RowColumn {
+    const char* name;
+    RowLevel level;
+    const char* key;              // the field of that object
+    const char* inner = nullptr;  // a field inside it (plot's "x"), or
+    int item = -1;                // an item of the array it holds (indices 0..5)
+};
+
+// The columns of the first CSV keep their places; those added since follow them.
+inline constexpr std::array<RowColumn, 38> RowColumns{{
+    {"source", RowLevel::Run, "source"},
+    {"phase", RowLevel::Input, "phase"},
+    {"vector", RowLevel::Vector, "vector"},
+    {"q", RowLevel::Vector, "q"},
+    {"p", RowLevel::Vector, "p"},
+    {"spot", RowLevel::Spot, "number"},
+    {"kind", RowLevel::Spot, "kind"},
+    {"plotX", RowLevel::Spot, "plot", "x"},
+    {"plotY", RowLevel::Spot, "plot", "y"},
+    {"screenX", RowLevel::Spot, "screen", "x"},
+    {"screenY", RowLevel::Spot, "screen", "y"},
+    {"slot", RowLevel::Candidate, "slot"},
+    {"referenceRow", RowLevel::Candidate, "referenceRow"},
+    {"traceRow", RowLevel::Candidate, "traceRow"},
+    {"h1", RowLevel::Candidate, "indices", nullptr, 0},
+    {"h2", RowLevel::Candidate, "indices", nullptr, 1},
+    {"h3", RowLevel::Candidate, "indices", nullptr, 2},
+    {"h4", RowLevel::Candidate, "indices", nullptr, 3},
+    {"h5", RowLevel::Candidate, "indices", nullptr, 4},
+    {"h6", RowLevel::Candidate, "indices", nullptr, 5},
+    {"theta", RowLevel::Candidate, "theta"},
+    {"delta", RowLevel::Candidate, "delta"},
+    {"x", RowLevel::Candidate, "x"},
+    {"y", RowLevel::Candidate, "y"},
+    {"z", RowLevel::Candidate, "z"},
+    {"accepted", RowLevel::Candidate, "accepted"},
+    {"tiltFromG", RowLevel::Candidate, "tiltFromG"},
+    {"phaseNumber", RowLevel::Input, "phaseNumber"},
+    {"axialRatio", RowLevel::Input, "axialRatio"},
+    {"qNumber", RowLevel::Vector, "qNumber"},
+    {"qFactor", RowLevel::Vector, "qFactor"},
+    {"qReport", RowLevel::Vector, "qReport"},
+    {"alpha", RowLevel::Vector, "alpha"},
+    {"alphaDegrees", RowLevel::Vector, "alphaDegrees"},
+    {"spotAngleToAxis", RowLevel::Spot, "angleToAxis"},
+    {"azimuth", RowLevel::Spot, "azimuth"},
+    {"traceAngleToAxis", RowLevel::TraceRow, "angleToAxis"},
+    {"version", RowLevel::Run, "version"},
+}};
+
+// RunRows reads the tree through a Reader of any kind (nlohmann's JSON, Python's dicts and lists):
+//   typename Reader::Node                      a node of the tree
+//   Node Field(const Node& object, const char* key)   a field, which must be there
+//   std::size_t Size(const Node& array), Node Item(const Node& array, std::size_t index)
+//   long Whole(const Node& value)              an int of the tree (a candidate's trace row)
+// and hands each row to `row` as the value of each column, in RowColumns' order, or nothing.
+template <typename Reader>
+using RowValues = std::array<std::optional<typename Reader::Node>, RowColumns.size()>;
+
+template <typename Reader, typename Row>
+void RunRows(Reader& r, const typename Reader::Node& run, Row&& row) {
+    using Node = typename Reader::Node;
+    constexpr std::size_t Levels = static_cast<std::size_t>(RowLevel::Candidate) + 1;
+    std::array<std::optional<Node>, Levels> at;
+    const auto level = [&at](RowLevel l) -> std::optional<Node>& { return at[static_cast<std::size_t>(l)]; };
+    const auto emit = [&] {
+        RowValues<Reader> values;
+        for (std::size_t i = 0; i < RowColumns.size(); ++i) {
+            const RowColumn& column = RowColumns[i];
+            const std::optional<Node>& object = level(column.level);
+            if (!object) continue;
+            Node value = r.Field(*object, column.key);
+            if (column.inner) value = r.Field(value, column.inner);
+            if (column.item >= 0) value = r.Item(value, static_cast<std::size_t>(column.item));
+            values[i] = std::move(value);
+        }
+        row(values);
+    };
+    level(RowLevel::Run) = run;
+    level(RowLevel::Input) = r.Field(run, "input");
+    const Node vectors = r.Field(run, "vectors");
+    for (std::size_t i = 0, n = r.Size(vectors); i < n; ++i) {
+        const Node vector = r.Item(vectors, i);
+        level(RowLevel::Vector) = vector;
+        const Node table = r.Field(vector, "traceTable");
+        const Node spots = r.Field(vector, "spots");
+        bool any = false;
+        for (std::size_t j = 0, m = r.Size(spots); j < m; ++j) {
+            const Node spot = r.Item(spots, j);
+            level(RowLevel::Spot) = spot;
+            const Node candidates = r.Field(spot, "candidates");
+            for (std::size_t k = 0, c = r.Size(candidates); k < c; ++k) {
+                const Node candidate = r.Item(candidates, k);
+                level(RowLevel::Candidate) = candidate;
+                // A vector whose table ends early compares its last spots with rows it does not
+                // have (the vector before's angles): no trace row of its own to show then.
+                const long traceRow = r.Whole(r.Field(candidate, "traceRow"));
+                if (traceRow >= 1 && static_cast<std::size_t>(traceRow) <= r.Size(table))
+                    level(RowLevel::TraceRow) = r.Item(table, static_cast<std::size_t>(traceRow - 1));
+                else
+                    level(RowLevel::TraceRow).reset();
+                emit();
+                any = true;
+            }
+        }
+        for (const RowLevel l : {RowLevel::Spot, RowLevel::TraceRow, RowLevel::Candidate}) level(l).reset();
+        if (!any) emit();
+    }
+}
 
 }  // namespace results
