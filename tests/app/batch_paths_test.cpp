@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_tool.hpp"
 #include "support/work_dir.hpp"
 
 namespace {
@@ -18,22 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::WorkDir;
 
-struct PathOutcome {
-    int status = -1;
-    std::string output;
-};
+using PathOutcome = testsupport::BatchOutcome;
 
 // `command` through the shell, with standard error unless `withErrors` is false, under a time limit:
 // a FIFO that blocked the open would otherwise hang the test.
 PathOutcome RunWithLimit(const std::string& command, bool withErrors = true) {
-    PathOutcome outcome;
-    FILE* pipe = popen(("timeout 20 " + command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return outcome;
+    return testsupport::RunCommand("timeout 20 " + command + (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 PathOutcome RunBatchWithLimit(const std::string& arguments, bool withErrors = true) {

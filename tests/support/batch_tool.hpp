@@ -13,9 +13,8 @@ struct BatchOutcome {
     std::string output;  // standard output, and standard error unless the arguments redirect it
 };
 
-// `arguments` go through the shell as written, so they may quote and redirect.
-inline BatchOutcome RunBatchTool(const std::string& arguments, bool withErrors = true) {
-    const std::string command = std::string(PELORANTIS_BATCH) + " " + arguments + (withErrors ? " 2>&1" : "");
+// A shell command's status and standard output.
+inline BatchOutcome RunCommand(const std::string& command) {
     BatchOutcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -24,6 +23,11 @@ inline BatchOutcome RunBatchTool(const std::string& arguments, bool withErrors =
     const int raw = pclose(pipe);
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return outcome;
+}
+
+// `arguments` go through the shell as written, so they may quote and redirect.
+inline BatchOutcome RunBatchTool(const std::string& arguments, bool withErrors = true) {
+    return RunCommand(std::string(PELORANTIS_BATCH) + " " + arguments + (withErrors ? " 2>&1" : ""));
 }
 
 }  // namespace testsupport
