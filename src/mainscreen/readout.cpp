@@ -5,6 +5,7 @@
 
 #include "base/text_conversions.hpp"
 #include "ui/graphics.hpp"
+#include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
@@ -73,6 +74,7 @@ void ReadoutLoop(const core::RunSession& session, const ScreenState& screen) {
         if (buttons == 1) ShowReadout(session, NearestSpot(session, click.x, click.y));
         ui::ShortPause();
     } while (buttons != 2);
+    ui::DropTypedKeys();  // the readout reads no keys
 }
 
 int NearestSpot(const core::RunSession& session, int x, int y) {

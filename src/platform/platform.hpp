@@ -84,7 +84,9 @@ struct MouseSample {
     unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
 };
 
-// Polls pending events (and presents a frame when one is due). A button pressed since the last poll
+// Polls pending events (and presents a frame when one is due); a poll with nothing new since the one
+// before it, and no press or held button for the program, may wait for the host (see
+// platform/input/input.hpp, PollMayWait). A button pressed since the last poll
 // that took the press latch is reported as down by this poll even when it has been released
 // already. A poll with takeLatch false reports only the buttons held now and leaves the latch for
 // the next poll that takes it: a position read between two button reads must not swallow a click.
@@ -122,7 +124,8 @@ void WarpMouse(int x, int y);
 
 // ---- keyboard -----------------------------------------------------------------------------------
 
-// True when a character is waiting; polls events. The character stays waiting.
+// True when a character is waiting; polls events when none is, as PollMouse does (the same poll:
+// it waits no longer than a mouse poll would). The character stays waiting.
 bool KeyWaiting();
 // Polls, then drops every character waiting: what was typed before a dialog opened is not for it.
 void DiscardKeys();

@@ -181,9 +181,13 @@ void ShowCalendarClock() {
             ui::FillEllipse(Centre + tip.x, Centre + tip.y, 2, 2);
             state.lastSecond = now.second;
         }
-        // The button that opened the clock may still be down: give it time to be let go.
-        if (state.firstPass) ui::ShortPause();
-        state.firstPass = false;
+        // The button that opened the clock may still be down: give it time to be let go. A second
+        // may have begun meanwhile: the hands and the dot are looked at again before the wait.
+        if (state.firstPass) {
+            ui::ShortPause();
+            state.firstPass = false;
+            continue;
+        }
         // Nothing changes before the next second: the polls may sleep until it begins.
         const int untilNextSecond = 1000 - 10 * platform::Now().hundredths;
         platform::WakeUpAt(platform::Milliseconds() + static_cast<std::uint32_t>(untilNextSecond));
@@ -193,6 +197,8 @@ void ShowCalendarClock() {
     ui::RestoreRegion(120, 90, ClockSlot);
     ui::ShowPointer();
     platform::Delay(1000);
+    // The key that closed the clock, and any typed while it closed, do nothing more.
+    platform::DiscardKeys();
 }
 
 }  // namespace screens

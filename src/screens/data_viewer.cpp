@@ -379,11 +379,14 @@ Outcome ActOnPanel(Viewer& viewer, int x, int y, int buttons) {
     return Outcome::Nothing;
 }
 
+// The screen back as it was; the keys typed into the viewer outside its dialogs and line edits go
+// with it.
 void CloseViewer() {
     ui::DeleteFileIfPresent(WorkingCopy);
     ui::SetViewPort(0, 20, 639, 479, true);
     ui::RestoreScreenFromFiles(ScreenFiles);
     ui::DeleteScreenFiles(ScreenFiles);
+    ui::DropTypedKeys();
 }
 
 }  // namespace

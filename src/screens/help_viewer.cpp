@@ -134,6 +134,13 @@ bool DrawHelpPage(const std::string& dosName, int page, int& pageCount) {
     return true;
 }
 
+// The screen back as it was; the keys typed into the help, which reads none, go with it.
+void CloseHelp() {
+    ui::RestoreScreenFromFiles(ScreenFiles);
+    ui::DeleteScreenFiles(ScreenFiles);
+    ui::DropTypedKeys();
+}
+
 // The page asked for, within 1..pageCount; page 1 when the file counts no pages at all.
 int ClampPage(std::int64_t page, int pageCount) {
     return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(page, pageCount)));
@@ -153,8 +160,7 @@ void ShowHelp(const std::string& name) {
     bool pauseAfterDraw = false;
     for (;;) {
         if (!DrawHelpPage(dosName, page, pageCount)) {
-            ui::RestoreScreenFromFiles(ScreenFiles);
-            ui::DeleteScreenFiles(ScreenFiles);
+            CloseHelp();
             return;
         }
         // A click lasts longer than drawing a page: without the pause one click would turn
@@ -188,8 +194,7 @@ void ShowHelp(const std::string& name) {
                     pageCount);
                 turned = true;
             } else if (ui::PointInBox(x, y, 510, 403, 580, 437)) {
-                ui::RestoreScreenFromFiles(ScreenFiles);
-                ui::DeleteScreenFiles(ScreenFiles);
+                CloseHelp();
                 return;
             }
         }

@@ -6,6 +6,7 @@
 #include "base/text_conversions.hpp"
 #include "ui/file_utils.hpp"
 #include "ui/graphics.hpp"
+#include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
 #include "ui/mouse.hpp"
 #include "ui/primitives.hpp"
@@ -86,6 +87,7 @@ std::string PickFile(const std::string& mask) {
     ResetMouseRange();
     RestoreScreenFromFiles("v");
     DeleteScreenFiles("v");
+    DropTypedKeys();  // the picker reads no keys
     return picked;
 }
 

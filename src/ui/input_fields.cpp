@@ -195,4 +195,8 @@ int TakeWaitingKey() {
     return platform::KeyWaiting() ? platform::ReadKey() : -1;
 }
 
+void DropTypedKeys() {
+    platform::DiscardKeys();
+}
+
 }  // namespace ui

@@ -32,6 +32,9 @@ std::string EditLine(const std::string& initialText, int x, int y, int colour);
 
 // The key waiting (code page 437, Enter 13, Escape 27), taken; -1 when none waits.
 int TakeWaitingKey();
+// Drops every key typed so far. A screen that reads no keys calls it when it closes: what was typed
+// into it is for nothing behind it, as what was typed before a dialog is not for the dialog.
+void DropTypedKeys();
 
 // The number reading of the dialogs: leading blanks, an optional sign, then the number using the
 // whole rest of the text; anything else reads as 0.

@@ -123,12 +123,14 @@ void ShowNoticeAndWait(const std::string& message) {
     platform::DiscardKeys();  // a key typed before the notice must not close it unread
     DrawMessageBox(message, NoticeSlot);
     ShortPause();
-    // The key that ends the wait is left waiting for the next keyboard read.
     for (;;) {
         if (ReadButtonPress(0).status != 0 || platform::KeyWaiting()) break;
     }
     CloseMessageBox(NoticeSlot);
     ShortPause();
+    // The key that ended the wait, and any typed with it or while it closed, closed the notice and
+    // do nothing more.
+    platform::DiscardKeys();
 }
 
 void ShowMessage(const std::string& message) {

@@ -327,25 +327,25 @@ Click WaitClickOrKey(bool endOnKey, bool endOnRequest) {
             platform::PollMouse();
             continue;
         }
-        // One poll a round: a key read polls the mouse's events too. Polls come at the pace a waiting
-        // program has always polled, which the web page's "the program waits" reading counts on.
+        // One poll a round: a key read polls the mouse's events too, and by the same rule, so the
+        // main screen's wait and the help's are one. Polls come at the pace a waiting program has
+        // always polled, which the web page's "the program waits" reading counts on.
         if (endOnKey) {
             if (platform::KeyWaiting() || (endOnRequest && platform::HostRequestWaiting())) {
-                const PointerReading pointer = ReadPointer();
-                return {pointer.x, pointer.y, 0};
+                SyncOverlayToHost();
+                const platform::MouseSample host = platform::PeekMouse();
+                return {ConfinedX(host.x), ConfinedY(host.y), 0};
             }
         } else {
             platform::PollMouse(false);
         }
         platform::MouseSample press;
         if (platform::TakeClick(press)) {
+            // A press acts where it was made, however late the program comes for it. No poll here:
+            // the round's one poll has brought it, and a second one could wait for the host.
             driver.repeating = nullptr;
-            const PointerReading pointer = ReadPointer();
-            // A press with more behind it came while the program was busy: it acts where it was
-            // made. The last one is read where the pointer is now, as a held button moves on.
-            if (platform::PressWaiting())
-                return {ConfinedX(press.x), ConfinedY(press.y), static_cast<int>(press.buttons)};
-            return {pointer.x, pointer.y, static_cast<int>(press.buttons)};
+            SyncOverlayToHost();
+            return {ConfinedX(press.x), ConfinedY(press.y), static_cast<int>(press.buttons)};
         }
         if (const platform::MouseSample now = platform::PeekMouse(); now.buttons != 0) {
             // A button held since its press was reported: the repeat of a stepper, while the pointer

@@ -46,9 +46,10 @@ void SetPointerRangeY(int min, int max);
 void SetPointerShape(int n);
 void SetMouseRange(int xmin, int xmax, int ymin, int ymax);
 void ResetMouseRange();
-// Waits until a button is down; the position is read after the wait. buttons: 1 left, 2 right, 3 both.
-// Every press counts, in order: one that came while the program was busy is given with the position
-// where it was made when more presses came after it.
+// Waits until a button is down. buttons: 1 left, 2 right, 3 both. Every press counts, once, in order,
+// with the position where it was made, however late the program comes for it; a held stepper's
+// repeat (RepeatWhileHeld) is given where the pointer is now. One poll a round, the same whatever
+// else ends the wait (a key, a request), so no read waits where another would not.
 Click WaitClick();
 // The same, but a key typed ends the wait too: then buttons is 0 and the key is left waiting.
 Click WaitClickOrKey();

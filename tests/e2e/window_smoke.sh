@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real window under Xvfb, in a fresh copy of workdir/: its size at scale 1, the main screen, a
 # quick click acted upon, "execute" writing the report, and the program ending with status 0 on a
-# click on EXIT and on a quit request, which leaves no temporary files behind; a scale too large for
-# the display is reduced, and the window asks not to be made smaller than 640x480.
+# click on EXIT and on a quit request, which leaves no temporary files behind, and when another
+# client destroys the window (xdotool windowclose); a scale too large for the display is reduced,
+# one that is no whole number from 1 to 16 is not taken, each with a line on standard error; the
+# window asks not to be made smaller than 640x480.
 # Usage: window_smoke.sh <build dir> <source dir>
 set -euo pipefail
 
@@ -100,6 +102,18 @@ measure_window
     fail "expected one line on standard error about the scale, got: $(cat "$tmp/stderr")"
 kill -TERM "$app_pid"
 wait_for_exit
+
+# A scale that is no whole number from 1 to 16: the largest that fits, with one line saying so.
+for scale in abc 0 -2 17; do
+    start_program "$scale"
+    measure_window
+    [ "$width" = 640 ] || fail "PELORANTIS_SCALE=$scale gives a width of $width, expected 640"
+    [ "$(wc -l <"$tmp/stderr")" = 1 ] &&
+        grep -qx "pelorantis: PELORANTIS_SCALE=$scale is not a whole number from 1 to 16; using 1" "$tmp/stderr" ||
+        fail "PELORANTIS_SCALE=$scale: expected one line on standard error about the scale, got: $(cat "$tmp/stderr")"
+    kill -TERM "$app_pid"
+    wait_for_exit
+done
 
 start_program
 measure_window
@@ -201,5 +215,31 @@ left=$(cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.
     -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
 [ -z "$left" ] || fail "temporary files left after a quit request in the viewer: $left"
 
-echo "PASS: window 640x480 (scale 3 reduced to fit, 640x480 at least), main screen, a held pick in the" \
-    "load picker, a quick click, execute, EXIT, quit request (also in the viewer); screenshots in $build"
+# Another client destroys the window while the viewer is open: the program ends as when the window
+# is closed, with status 0, nothing on standard error, and no temporary files left.
+start_program
+origin_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {print $4}')
+origin_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y:/ {print $4}')
+xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 460)) click 1
+for _ in $(seq 100); do
+    [ -s "$tmp/work/OUTPUT/pelor.dat" ] && break
+    sleep 0.1
+done
+sleep 0.5
+xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 105)) click 1
+for _ in $(seq 100); do
+    [ -e "$tmp/work/view.tmp" ] && break
+    sleep 0.1
+done
+[ -e "$tmp/work/view.tmp" ] || fail "the report viewer made no working copy"
+xdotool windowclose "$window"
+wait_for_exit
+[ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$tmp/stderr")"
+[ -s "$tmp/stderr" ] && fail "unexpected output on standard error after the window was destroyed: $(cat "$tmp/stderr")"
+left=$(cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.lock \) -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
+    -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
+[ -z "$left" ] || fail "temporary files left after the window was destroyed: $left"
+
+echo "PASS: window 640x480 (scale 3 reduced to fit, scales that are no scale not taken, 640x480 at least)," \
+    "main screen, a held pick in the load picker, a quick click, execute, EXIT, quit request (also in the" \
+    "viewer), the window destroyed by another client; screenshots in $build"

@@ -385,4 +385,157 @@ TEST(Gestures, ASecondClickAwayFromTheFirstOrLaterIsAClickOfItsOwn) {
     EXPECT_TRUE(later.shown == Session([] {}).shown) << "the clock closed again";
 }
 
+// ---- the steppers of the main screen: one press, one step, and a step a pause while held ----------
+
+// The step of each stepper once at the press, then about every 400 ms (the beep and the pause of a
+// step) while the press stays on it: 2.5 s held is the press and six repeats. A click on another
+// stepper before changes nothing of it.
+TEST(Gestures, AHeldStepperStepsAtThePressAndAboutEvery400MsForAsLongAsItIsHeld) {
+    struct Case {
+        unsigned hold;
+        int steps;
+    };
+    constexpr Case Cases[] = {{100, 1}, {300, 1}, {1000, 3}, {2500, 7}};
+    const int beepsBefore = Session([] {}).beeps;
+    for (const Control& stepper : Steppers) {
+        // A Q or P box clicked first: the other box of V1, or P for the phase and the dot.
+        const Control earlier = stepper.x == 70 ? Steppers[1] : Steppers[2];
+        for (const Case& c : Cases) {
+            for (const bool afterAnother : {false, true}) {
+                SCOPED_TRACE(std::string(stepper.name) + " held " + std::to_string(c.hold) + " ms" +
+                             (afterAnother ? std::string(" after a click on ") + earlier.name : ""));
+                const Outcome held = Session([&] {
+                    if (afterAnother) Script().Click(earlier.x, earlier.y).Wait(1000);
+                    Script().Move(stepper.x, stepper.y).Press().Hold(c.hold).Release();
+                });
+                EXPECT_EQ(held.beeps - beepsBefore - (afterAnother ? 1 : 0), c.steps) << "a beep a step";
+                if (stepper.y == 190) {
+                    EXPECT_EQ(held.parameters.phase, 1 + c.steps) << "from T2";
+                }
+            }
+        }
+    }
+}
+
+// Each press of a double or triple click on a stepper steps, however quick: as many steps as the
+// same clicks made slowly.
+TEST(Gestures, EveryPressOfADoubleOrTripleClickOnAStepperSteps) {
+    for (const Control& stepper : Steppers) {
+        for (const int n : {2, 3}) {
+            const Outcome slow = Session([&] { Clicks(stepper.x, stepper.y, n, 600); }, 2500);
+            for (const unsigned apart : {20u, 40u, 60u, 150u, 300u}) {
+                SCOPED_TRACE(std::string(stepper.name) + ", " + std::to_string(n) + " clicks " +
+                             std::to_string(apart) + " ms apart");
+                const Outcome quick = Session([&] { Clicks(stepper.x, stepper.y, n, apart, 10); }, 2500);
+                ExpectSame(quick, slow);
+            }
+        }
+    }
+}
+
+// A click on another control right after a stepper's acts too, as it does a second later.
+TEST(Gestures, AClickRightAfterAStepperActsToo) {
+    constexpr Control Execute{"execute", 60, 460}, NVect{"nVect", 60, 230};
+    const Control& phase = Steppers[0];
+    const Control& q = Steppers[1];
+    const Control& p = Steppers[2];
+    const std::pair<Control, Control> pairs[] = {{q, Execute}, {q, p}, {p, q}, {phase, p}, {q, NVect}};
+    for (const auto& [first, second] : pairs) {
+        const Outcome later =
+            Session([&] { Script().Click(first.x, first.y).Wait(1000).Click(second.x, second.y); });
+        for (const unsigned after : {0u, 50u, 100u, 150u}) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name + " " + std::to_string(after) +
+                         " ms after its release");
+            const Outcome soon = Session([&] {
+                Script().Move(first.x, first.y).Press().Hold(30).Release().Hold(after);
+                Script().Click(second.x, second.y);
+            });
+            ExpectSame(soon, later);
+        }
+    }
+}
+
+// n clicks on `stepper` `apart` ms from one to the next, the last at the time the same n clicks 600 ms
+// apart end: what follows them comes at the same moment either way.
+void ClicksEndingAsSlowOnes(const Control& stepper, int n, unsigned apart) {
+    Script().Hold(static_cast<unsigned>(n - 1) * (600 - apart));
+    Clicks(stepper.x, stepper.y, n, apart);
+}
+
+// A double or triple click on a stepper steps twice or three times and leaves nothing behind: the
+// next click, soon or seconds later, opens or runs its own control once, and nothing of the steps'
+// presses acts in what it opened.
+TEST(Gestures, ADoubleClickOnAStepperCarriesNothingOverToTheNextClick) {
+    constexpr Control Next[] = {
+        {"execute", 60, 460}, {"load *.inp", 60, 125}, {"view *.dat", 60, 105}, {"clock", 60, 75}};
+    struct Case {
+        int clicks;
+        unsigned after;  // from the last press to the next click
+    };
+    constexpr Case Cases[] = {{2, 200}, {2, 1000}, {2, 2500}, {3, 300}, {3, 600}, {3, 900}, {3, 1600}};
+    for (const Control& stepper : {Steppers[0], Steppers[2]}) {
+        for (const Control& next : Next) {
+            for (const Case& c : Cases) {
+                SCOPED_TRACE(std::string(stepper.name) + " clicked " + std::to_string(c.clicks) +
+                             " times 50 ms apart, then " + next.name + " " + std::to_string(c.after) +
+                             " ms later");
+                const auto then = [&] { Script().Hold(c.after).Click(next.x, next.y); };
+                // Quick steps keep the program busy longer (a pause each): the look comes late
+                // enough for the clock to have opened and settled either way.
+                constexpr unsigned LookAfter = 2500;
+                const Outcome slow = Session(
+                    [&] {
+                        Clicks(stepper.x, stepper.y, c.clicks, 600);
+                        then();
+                    },
+                    LookAfter);
+                Outcome quick;
+                ASSERT_NO_THROW(quick = Session(
+                                    [&] {
+                                        ClicksEndingAsSlowOnes(stepper, c.clicks, 50);
+                                        then();
+                                    },
+                                    LookAfter));
+                ExpectSame(quick, slow);
+            }
+        }
+    }
+}
+
+// What is typed into a screen that reads no keys does nothing when it has closed: "m" would open the
+// measure screen. The clock closes on a key, and that key does nothing more either.
+TEST(Gestures, KeysTypedIntoAScreenThatReadsNoneDoNothingAfterItCloses) {
+    struct Case {
+        const char* screen;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"help", [] { Script().Click(60, 55).Wait(1000); }, [] { Script().Click(545, 420); }},
+        {"report viewer", [] { Script().Click(60, 105).Wait(1500); }, [] { Script().Click(545, 425); }},
+        {"load picker", [] { Script().Click(LoadX, LoadY).Wait(1000); }, [] { Script().Click(300, 420); }},
+        {"notice", [] { Script().Click(60, 145).Type("..").Enter().Wait(1000); },
+         [] { Script().Click(300, 300); }},
+        {"readout", [] { Script().Click(300, 300, headless::Right).Wait(1000); },
+         [] { Script().Click(300, 300, headless::Right); }},
+        {"clock", [] { Script().Click(60, 75).Wait(1500); }, [] { Script().Click(300, 300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const Outcome untouched = Session([&] {
+            c.open();
+            c.close();
+        });
+        Outcome typedInto;
+        ASSERT_NO_THROW(typedInto = Session([&] {
+                            c.open();
+                            Script().Type("m").Wait(500);
+                            // The clock and the notice close on the key itself.
+                            if (std::string(c.screen) != "clock" && std::string(c.screen) != "notice")
+                                c.close();
+                        }));
+        ExpectSame(typedInto, untouched);
+    }
+}
+
 }  // namespace

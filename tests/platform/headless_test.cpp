@@ -23,16 +23,60 @@ protected:
     void SetUp() override { testsupport::FreshProgram(); }
 };
 
-TEST_F(Headless, DelayAndPollsAdvanceOnlyTheVirtualClock) {
+// A poll waits as the window's poll sleeps in the event queue: with nothing new since the poll before
+// it began and no press or held button for the program, the time passes until the user's next step
+// (or the moment given to WakeUpAt); a poll with news goes on at once. Delays only pass the time.
+TEST_F(Headless, APollWaitsForTheUsersNextStepUnlessItHasNews) {
     const std::uint32_t start = platform::Milliseconds();
     platform::Delay(400);
     EXPECT_EQ(platform::Milliseconds() - start, 400u);
 
-    headless::Script().Hold(1000).Click(1, 1);
-    platform::PollMouse();
-    EXPECT_EQ(platform::Milliseconds() - start, 400u + headless::PollStepMs);
+    headless::Script().Hold(1000).Click(1, 1).Hold(1000).Click(2, 2).Hold(1000).Press().Hold(300).Release();
+    EXPECT_EQ(platform::PollMouse().buttons, 1u);
+    EXPECT_EQ(platform::Milliseconds() - start, 400u + headless::PollStepMs + 1000u)
+        << "waited for the click";
     platform::KeyWaiting();
-    EXPECT_EQ(platform::Milliseconds() - start, 400u + 2 * headless::PollStepMs);
+    EXPECT_EQ(platform::Milliseconds() - start, 400u + 2 * headless::PollStepMs + 1000u)
+        << "the click was news for the poll after it";
+    EXPECT_EQ(platform::PollMouse().buttons, 1u);
+    EXPECT_EQ(platform::Milliseconds() - start, 400u + headless::PollStepMs + 2000u)
+        << "the next click, timed from the first";
+
+    // WakeUpAt ends a wait early, and the poll after it goes on at once.
+    platform::PollMouse();
+    platform::WakeUpAt(platform::Milliseconds() + 200);
+    const std::uint32_t waitFrom = platform::Milliseconds();
+    EXPECT_EQ(platform::PollMouse().buttons, 0u);
+    EXPECT_EQ(platform::Milliseconds() - waitFrom, 200u);
+    EXPECT_EQ(platform::PollMouse().buttons, 0u);
+    EXPECT_EQ(platform::Milliseconds() - waitFrom, 200u + headless::PollStepMs);
+
+    // A button held and not acted on is an answer: the polls go on while it is down.
+    while (platform::PollMouse(false).buttons == 0) {
+    }
+    const std::uint32_t pressed = platform::Milliseconds();
+    platform::PollMouse(false);
+    EXPECT_EQ(platform::Milliseconds() - pressed, headless::PollStepMs);
+}
+
+// The steps that a Hold times go on during the program's pauses, as a hand goes on while the window
+// is busy; a step after the user's think time waits for the program, and its think time counts from
+// the end of the pause.
+TEST_F(Headless, TheHandGoesOnDuringAPauseButTheUserWaitsForTheProgram) {
+    headless::Script().Click(10, 10).Hold(50).Click(10, 10).Click(30, 30);
+    EXPECT_EQ(platform::PollMouse(false).buttons, 0u);
+    const std::uint32_t first = platform::Milliseconds();
+    platform::MouseSample click;
+    ASSERT_TRUE(platform::TakeClick(click));
+    platform::Delay(400);
+    EXPECT_TRUE(platform::PressWaiting()) << "the second press came during the pause";
+    EXPECT_EQ(platform::PeekMouse().x, 10) << "the third click waits for the program";
+    platform::PollMouse(false);
+    const std::uint32_t end = platform::Milliseconds();
+    while (platform::PeekMouse().x != 30) platform::PollMouse(false);
+    EXPECT_EQ(platform::Milliseconds(), first + 400 + headless::DefaultGapMs)
+        << "think time from the end of the pause";
+    EXPECT_GT(platform::Milliseconds(), end);
 }
 
 TEST_F(Headless, FramesArePacedAtSixtyPerSecond) {
@@ -83,21 +127,22 @@ TEST_F(Headless, StepsAreSeparatedByThinkTime) {
     // The read of the position right after a click must not see the next click's move.
     headless::Script().Click(100, 50).Click(300, 200);
     EXPECT_EQ(platform::PollMouse().buttons, 1u);
+    const std::uint32_t first = platform::Milliseconds();
     platform::MouseSample after = platform::PollMouse();
     EXPECT_EQ(after.x, 100);
     EXPECT_EQ(after.buttons, 0u);
-    int polls = 0;
-    while (platform::PollMouse().buttons == 0) ++polls;
-    EXPECT_EQ(polls, static_cast<int>(headless::DefaultGapMs / headless::PollStepMs) - 2);
+    while (platform::PollMouse().buttons == 0) {
+    }
+    EXPECT_EQ(platform::Milliseconds() - first, headless::DefaultGapMs);
     EXPECT_EQ(platform::PeekMouse().x, 300);
     EXPECT_EQ(platform::PeekMouse().y, 200);
 }
 
-TEST_F(Headless, WaitLoopSeesNothingThenTheScriptedPress) {
+TEST_F(Headless, AWaitForAPressLongAfterTakesNoIdlePolls) {
     headless::Script().Wait(3000).Click(5, 6);
     int emptyPolls = 0;
     while (platform::PollMouse().buttons == 0) ++emptyPolls;
-    EXPECT_GT(emptyPolls, headless::DefaultIdlePollLimit);
+    EXPECT_EQ(emptyPolls, 0) << "the first poll waits for the click";
     EXPECT_GE(platform::Milliseconds(), 3000u);
 }
 

@@ -156,7 +156,7 @@ TEST_F(CalendarClock, AKeyClosesItAndTheScreenComesBack) {
     headless::Script().Wait(2000).Type("k");
     screens::ShowCalendarClock();
     EXPECT_EQ(testsupport::Screen(), before);
-    EXPECT_TRUE(platform::KeyWaiting());  // the key is left for the next read
+    EXPECT_FALSE(platform::KeyWaiting()) << "the key closed the clock and does nothing more";
     EXPECT_GE(platform::Milliseconds(), 3000u);
     const ui::ViewPortSettings view = ui::GetViewSettings();
     EXPECT_EQ(view.y1, 20);

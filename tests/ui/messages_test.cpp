@@ -77,11 +77,13 @@ TEST_F(Messages, NoticeWaitsForAClickAndPutsTheScreenBack) {
     EXPECT_TRUE(headless::Pointer().visible);
 }
 
-TEST_F(Messages, KeyThatClosesTheNoticeStaysWaiting) {
-    headless::Script().Type("q");
+// The key closes the notice and does nothing behind it: "m" would open the measure screen.
+TEST_F(Messages, TheKeysThatCloseTheNoticeCloseItAndDoNothingMore) {
+    headless::Script().Type("mq");
+    const auto before = Screen();
     ShowNoticeAndWait("Press a key");
-    ASSERT_TRUE(platform::KeyWaiting());
-    EXPECT_EQ(platform::ReadKey(), 'q');
+    EXPECT_EQ(Screen(), before);
+    EXPECT_FALSE(platform::KeyWaiting());
 }
 
 TEST_F(Messages, NoticeWithAButtonAlreadyHeldClosesAfterThePause) {

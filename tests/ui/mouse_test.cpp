@@ -66,13 +66,16 @@ TEST_F(Mouse, PointInBoxIsStrictOnAllFourSides) {
     }
 }
 
-TEST_F(Mouse, WaitClickGivesThePositionAtReadTimeAndTheButtons) {
-    // The right button goes down at (100, 100); by the time the position is read it is at (200, 150).
-    headless::Script().Move(100, 100).Press(Right).Hold(0).Move(200, 150).Hold(300).Release(Right);
+TEST_F(Mouse, WaitClickGivesWhereThePressWasMadeAndTheButtons) {
+    // The right button goes down at (100, 100); by the time the program reads it the pointer is at
+    // (200, 150). The press acts where it was made, not on what the pointer reached since.
+    headless::Script().Hold(10).Move(100, 100).Press(Right).Hold(0).Move(200, 150).Hold(300).Release(Right);
+    platform::Delay(50);  // busy while the hand goes on
     const auto [x, y, buttons] = ui::WaitClick();
+    EXPECT_EQ(platform::PeekMouse().x, 200) << "the pointer moved on before the read";
     EXPECT_EQ(buttons, 2);
-    EXPECT_EQ(x, 200);
-    EXPECT_EQ(y, 150);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
 }
 
 TEST_F(Mouse, WaitClickSeesAQuickClickAndBothButtons) {
@@ -127,7 +130,7 @@ TEST_F(Mouse, PressesMadeWhileTheProgramIsBusyAreEachReportedInOrderWhereTheyWer
     EXPECT_EQ(second.x, 20) << "another press waits behind it: where it was made";
     EXPECT_EQ(second.buttons, 1);
     EXPECT_EQ(third.buttons, 2);
-    EXPECT_EQ(third.x, 40) << "the last one: where the pointer is now";
+    EXPECT_EQ(third.x, 30) << "the last one too, though the pointer is at 40 now";
 }
 
 TEST_F(Mouse, ADoubleClickBelongsToWhatActedOnItsFirstPressUnlessThatSteps) {
@@ -179,10 +182,14 @@ TEST_F(Mouse, AHeldButtonEndsOneWaitUnlessItsControlRepeats) {
 TEST_F(Mouse, AReportedPressIsNotReportedAgainUntilLetGo) {
     // Press, report, hold: the next reads see nothing; let go and press again (later than a double
     // click would): reported again.
-    headless::Script().Move(10, 10).Press(Left).Hold(500).Release(Left).Hold(0).Press(Left);
+    // A position read with nothing new waits for the host, as the window's does: the pointer moves
+    // while the button is held.
+    headless::Script().Move(10, 10).Press(Left).Hold(100).Move(11, 11).Hold(500).Release(Left).Hold(0).Press(
+        Left);
     EXPECT_EQ(ui::WaitClick().buttons, 1);
     EXPECT_EQ(ui::ReadButtonPress(0).status, 0) << "still held, but acted on";
     EXPECT_EQ(ui::ReadPointer().buttons, 0);
+    EXPECT_EQ(platform::PeekMouse().x, 11);
     const std::uint32_t start = platform::Milliseconds();
     EXPECT_EQ(ui::WaitClick().buttons, 1);
     EXPECT_GE(platform::Milliseconds() - start, 450u) << "only the second press ends the wait";

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/cp437.hpp"
 #include "platform/input/input.hpp"
@@ -46,10 +47,13 @@ struct Backend {
     std::uint64_t notBeforeUs = 0;  // when the next step may be carried out
     bool gapIsDefault = true;       // notBeforeUs is the think time, not set by a Hold
     int idlePolls = 0;
+    unsigned keysRead = 0;  // by ReadKey, and their number at the last poll
+    unsigned keysReadAtLastPoll = 0;
     int idlePollLimit = headless::DefaultIdlePollLimit;
     unsigned polls = 0;
 
     std::uint64_t clockUs = 0;
+    std::optional<std::uint64_t> wakeUpUs;  // the moment given to WakeUpAt, until it comes
     bool dateTimeSet = false;
     std::time_t baseTime = 0;  // the set date and time, as if it were UTC
     int baseHundredths = 0;
@@ -83,8 +87,9 @@ void ApplyButtonItem(const Item& item) {
     }
 }
 
-// Carries out the next step of the script when it is due; at most one step a poll.
-void RunDueStep() {
+// When the next step of the script falls due; none when the script is used up. The Hold items
+// before it are taken into its time.
+std::optional<std::uint64_t> NextStepDueUs() {
     while (!state.script.empty() && state.script.front().kind == Item::Hold) {
         const unsigned ms = state.script.front().ms;
         if (state.gapIsDefault) {
@@ -95,7 +100,15 @@ void RunDueStep() {
         }
         state.script.pop_front();
     }
-    if (state.script.empty() || state.clockUs < state.notBeforeUs) return;
+    if (state.script.empty()) return std::nullopt;
+    return state.notBeforeUs;
+}
+
+// Carries out the next step of the script when it is due; at most one step at a time.
+void RunDueStep() {
+    const std::optional<std::uint64_t> due = NextStepDueUs();
+    if (!due || state.clockUs < *due) return;
+    platform::input::Noted();
 
     Item& first = state.script.front();
     // The hand keeps its own rhythm: a Hold after a move or a press counts from when that step fell
@@ -126,12 +139,32 @@ void RunDueStep() {
     state.gapIsDefault = true;
 }
 
+// A poll that may wait, as the real window's poll sleeps in the event queue: the time passes until
+// the user's next step or the moment given to WakeUpAt. With nothing left in the script it does not
+// wait; the idle polls then end the program's wait (see Pump).
+void WaitForNews() {
+    const std::optional<std::uint64_t> due = NextStepDueUs();
+    if (!due) return;
+    const std::uint64_t until = state.wakeUpUs ? std::min(*due, *state.wakeUpUs) : *due;
+    state.clockUs = std::max(state.clockUs, until);
+}
+
 // One poll of the host: time passes, the user may act.
 void Pump() {
     state.clockUs += std::uint64_t{headless::PollStepMs} * 1000;
     ++state.polls;
+    if (platform::input::PollMayWait()) WaitForNews();
     RunDueStep();
-    if (state.script.empty() && !platform::input::KeyQueued() && !platform::input::PressUnreported() &&
+    if (state.wakeUpUs && state.clockUs >= *state.wakeUpUs) {
+        // The moment has come: the caller's loop goes round once more before a poll waits again.
+        state.wakeUpUs.reset();
+        platform::input::Noted();
+    }
+    // Keys waiting keep the wait going only while the program reads them: a screen that reads no
+    // keys would wait for ever.
+    const bool readingKeys = platform::input::KeyQueued() && state.keysRead != state.keysReadAtLastPoll;
+    state.keysReadAtLastPoll = state.keysRead;
+    if (state.script.empty() && !readingKeys && !platform::input::PressUnreported() &&
         !platform::HostRequestWaiting()) {
         if (++state.idlePolls > state.idlePollLimit) {
             throw headless::ScriptExhausted(
@@ -235,7 +268,12 @@ void DiscardKeys() {
     input::DropKeys();
 }
 
+// As the window's: a key waiting is an answer without a poll, and counts as news for the next one.
 bool KeyWaiting() {
+    if (input::KeyQueued()) {
+        input::Noted();
+        return true;
+    }
     Pump();
     return input::KeyQueued();
 }
@@ -247,6 +285,7 @@ int ReadKey() {
         }
         Pump();
     }
+    ++state.keysRead;
     return input::TakeKey();
 }
 
@@ -254,11 +293,28 @@ std::uint32_t Milliseconds() {
     return NowMs();
 }
 
-// Polls here never sleep: the virtual clock moves on with each of them.
-void WakeUpAt(std::uint32_t) {}
+void WakeUpAt(std::uint32_t milliseconds) {
+    // As a difference, so that the count wrapping around after 49 days does no harm.
+    const auto ahead = static_cast<std::int32_t>(milliseconds - NowMs());
+    state.wakeUpUs = state.clockUs + std::uint64_t(std::max(ahead, 0)) * 1000;
+}
 
+// A hand that keeps its own time goes on meanwhile, as the real window takes the events that come
+// during a pause: the steps timed by a Hold that fall due before the end are carried out at their
+// time, for the next poll to find. The user's think time before a step of its own counts from the
+// end of the pause: the user answers what the program shows when it is ready.
 void Delay(unsigned milliseconds) {
-    state.clockUs += std::uint64_t{milliseconds} * 1000;
+    const std::uint64_t end = state.clockUs + std::uint64_t{milliseconds} * 1000;
+    bool carriedOut = false;
+    std::optional<std::uint64_t> due;
+    while ((due = NextStepDueUs()) && !state.gapIsDefault && *due <= end) {
+        state.clockUs = std::max(state.clockUs, *due);
+        RunDueStep();
+        carriedOut = true;
+    }
+    state.clockUs = end;
+    if (carriedOut && due && state.gapIsDefault)
+        state.notBeforeUs = std::max(state.notBeforeUs, end + std::uint64_t{headless::DefaultGapMs} * 1000);
 }
 
 DateTime Now() {

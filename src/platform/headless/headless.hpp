@@ -8,6 +8,14 @@
 // when that step fell due, as a hand keeps its rhythm while the program is busy (a double click
 // stays one across a pause), and presses are stamped with that time; after typing or a Do it counts
 // from when the step was carried out. A script added while nothing waits starts at the next poll.
+//
+// Polls wait as the real window's do (the input model's one rule, platform::input::PollMayWait):
+// a poll with no news since the poll before it began, and no press or held button for the program,
+// lets the time pass until the next step falls due (or the moment given to WakeUpAt) and carries it
+// out; so a read that would sleep in the window sleeps here too. A Delay lets the steps that a Hold
+// times fall due during it and carries them out then, as the window takes the events that come
+// during a pause; a step after the think time waits for a poll (the user answers what the program
+// shows), and its think time counts from the end of the pause.
 // A step is one of
 //   - a Move, together with the presses and releases that follow it at once (a Click is one step:
 //     press and release fall between two polls, and the latch reports the button down to that poll),
@@ -19,7 +27,8 @@
 //
 // A program that waits for input after the script is used up throws ScriptExhausted: a read of a key
 // with nothing left to type at once, a poll once more than IdlePollLimit polls in a row have found
-// the script empty, no key waiting and no unreported press. So no test can hang on a wait.
+// the script empty, no unreported press and no key being read (keys left waiting in a screen that
+// reads none do not keep it waiting). So no test can hang on a wait.
 //
 //     headless::Reset();
 //     headless::Script().Click(60, 30).Type("3.9").Enter().Hold(500).Click(600, 10, headless::Right);

@@ -4,6 +4,7 @@
 #include "platform/input/input.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 #include "platform/input/button_state.hpp"
@@ -21,6 +22,9 @@ struct Model {
     platform::ButtonState buttons;
     std::deque<int> keys;
     std::deque<platform::HostRequest> requests;
+    // Events and moments so far, and their number when the last poll began; see PollMayWait.
+    std::uint64_t news = 0;
+    std::uint64_t newsAtPollStart = 0;
 
     platform::PointerImage pointerImage;
     platform::PointerOverlay pointer;
@@ -71,6 +75,18 @@ void Request(const HostRequest& request) {
     model.requests.push_back(request);
 }
 
+void Noted() {
+    ++model.news;
+}
+
+bool PollMayWait() {
+    const bool answerWaiting = model.buttons.Busy();
+    const bool fresh = answerWaiting || model.news != model.newsAtPollStart;
+    model.newsAtPollStart = model.news;
+    if (answerWaiting) ++model.news;
+    return !fresh;
+}
+
 int HostX() {
     return model.hostX;
 }
@@ -81,10 +97,6 @@ int HostY() {
 
 MouseSample Sample(bool takeLatch) {
     return model.buttons.Sample(model.hostX, model.hostY, takeLatch);
-}
-
-bool ButtonsBusy() {
-    return model.buttons.Busy();
 }
 
 bool PressUnreported() {

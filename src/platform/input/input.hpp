@@ -29,15 +29,26 @@ void Release(int button);
 void Key(int code);
 void Request(const HostRequest& request);
 
+// ---- polls ----------------------------------------------------------------------------------------
+
+// News for the program: an event of any kind came from the host, or a moment set by WakeUpAt came.
+void Noted();
+// A poll of the program begins. True when it may wait for the host (until its next event, or the
+// moment set by WakeUpAt): nothing came since the previous poll began, whose news the caller may not
+// have acted on yet (a loop that polls the keyboard and then the mouse must not wait in the second
+// poll on a click taken by the first), and no press or held button waits for the program (a held
+// stepper repeats after the program's own pause, with no event to wake it). A poll that has an
+// answer counts as news itself, so that the rest of the caller's loop goes round once too. Every
+// poll of a backend that can wait asks this, whether it reads the mouse or the keyboard: one rule,
+// so that no read waits where another would not.
+bool PollMayWait();
+
 // ---- what the backend reads ---------------------------------------------------------------------
 
 int HostX();
 int HostY();
 // A poll's answer, once the backend has taken the host's events (see platform::PollMouse).
 MouseSample Sample(bool takeLatch);
-// A press not reported yet, or a button held and not settled: the program has an answer waiting, so
-// a poll need not wait for the host.
-bool ButtonsBusy();
 // A press that no poll or click read has reported yet.
 bool PressUnreported();
 

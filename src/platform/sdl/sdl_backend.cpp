@@ -12,12 +12,15 @@
 // of the idle audio device. A program waiting for a click sleeps in the kernel.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +134,6 @@ struct Backend {
     platform::PointerImage shownPointerImage;
     platform::PointerOverlay shownPointer;
 
-    // Events taken so far, and their number when the last poll began; see PollInput.
-    std::uint64_t news = 0;
-    std::uint64_t newsAtPollStart = 0;
     std::optional<Clock::time_point> wakeUpAt;
 
     bool audioUnavailable = false;
@@ -478,7 +478,7 @@ int ButtonIndex(Uint8 sdlButton) {
 }
 
 void HandleEvent(const SDL_Event& event) {
-    ++state.news;
+    platform::input::Noted();
     switch (event.type) {
         case SDL_QUIT:
             // Closing the window ends the program at once.
@@ -545,6 +545,57 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// ---- a window destroyed by another client ---------------------------------------------------------
+//
+// An X window can go without a request to close it: another client destroys it (xdotool windowclose,
+// a window manager's kill). SDL then works on a window that is no more, and the errors that follow
+// would reach Xlib's default handler, which prints them and ends the program with status 1. Errors
+// on the program's own window are taken as the window closed: the program ends as it does when the
+// window is closed, and the errors of what went with it are ignored. Others go on to the handler
+// there was. The handler may not talk to the display: it only notes, and the event loop ends.
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XErrorHandler = int (*)(Display*, XErrorEvent*);
+XErrorHandler previousXErrorHandler = nullptr;
+Window programWindow = 0;
+#endif
+bool windowDestroyed = false;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->resourceid == programWindow &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable))
+        windowDestroyed = true;
+    if (windowDestroyed) return 0;
+    return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+#endif
+
+// After the window is open. Xlib is SDL's, loaded with it, not the program's: its handler is set
+// through the library SDL loaded.
+void WatchForDestroyedWindow() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(state.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    const auto setHandler = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetErrorHandler"));
+    if (!setHandler) return;
+    programWindow = info.info.x11.window;
+    previousXErrorHandler = setHandler(OnXError);
+#endif
+}
+
+// The program ends as it does when the window is closed, but without asking SDL to close a window
+// that is no more: SDL would put the old error handler back first, and the display's last errors
+// would reach it. The exit hooks still remove the temporary files.
+void EndIfWindowDestroyed() {
+    if (!windowDestroyed) return;
+    if (state.audio != 0) SDL_CloseAudioDevice(state.audio);
+    state.audio = 0;
+    std::exit(0);
+}
+
 // Takes every pending event, waiting up to `ms` for the first; true when there was one.
 bool TakeEvents(int ms) {
     OpenPendingWindow();
@@ -553,10 +604,13 @@ bool TakeEvents(int ms) {
         return false;
     }
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, std::max(ms, 0))) return false;
-    HandleEvent(event);
-    while (SDL_PollEvent(&event)) HandleEvent(event);
-    return true;
+    const bool taken = SDL_WaitEventTimeout(&event, std::max(ms, 0)) != 0;
+    if (taken) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    EndIfWindowDestroyed();
+    return taken;
 }
 
 void AfterWaking() {
@@ -587,25 +641,19 @@ bool WaitUntil(Clock::time_point deadline) {
     }
 }
 
-// A poll for the program's input. It sleeps until input arrives or the moment given to WakeUpAt,
-// unless anything happened since the previous poll began: that poll may have taken events whose
-// news the caller has not acted on yet (a loop that polls the mouse and then the keyboard must not
-// sleep in the second poll on a click taken by the first). Then it only takes what has arrived.
-// A poll whose caller has an answer already (`answerWaiting`: a button down and not yet reported,
-// which is how a held button repeats after the program's own pause) does not sleep, and counts as
-// news itself, so that the rest of the caller's loop goes round once too.
-void PollInput(bool answerWaiting) {
+// A poll for the program's input, by the input model's one rule for every poll (see
+// platform::input::PollMayWait): it sleeps until input arrives or the moment given to WakeUpAt
+// when it may, and otherwise only takes what has arrived.
+void PollInput() {
     inputAwaited = true;
     state.framebufferTouched = true;  // the program may have drawn through a pointer it kept
-    const bool fresh = answerWaiting || state.news != state.newsAtPollStart;
-    state.newsAtPollStart = state.news;
-    if (answerWaiting) ++state.news;
+    const bool mayWait = platform::input::PollMayWait();
     const Clock::time_point now = Clock::now();
-    WaitUntil(fresh ? now : state.wakeUpAt.value_or(Clock::time_point::max()));
+    WaitUntil(mayWait ? state.wakeUpAt.value_or(Clock::time_point::max()) : now);
     if (state.wakeUpAt && Clock::now() >= *state.wakeUpAt) {
         // The moment has come: the caller's loop goes round once more before anyone sleeps.
         state.wakeUpAt.reset();
-        ++state.news;
+        platform::input::Noted();
     }
 }
 
@@ -623,19 +671,25 @@ int LargestFittingScale() {
 
 // PELORANTIS_SCALE when it is a whole number from 1 to 16 that fits the display; a larger one is
 // reduced to the largest that fits, so the window (and EXIT with it) never reaches off the screen.
-// Without it, the largest that fits.
+// Without it (or set empty), the largest that fits. A value that is no such number is not taken;
+// either way a line on standard error says what is used instead.
 int ChooseScale() {
     const int fitting = LargestFittingScale();
-    if (const char* text = std::getenv("PELORANTIS_SCALE")) {
-        char* end = nullptr;
-        const long scale = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && scale >= 1 && scale <= 16) {
-            if (fitting == 0 || scale <= fitting) return static_cast<int>(scale);
-            std::fprintf(stderr, "pelorantis: PELORANTIS_SCALE=%ld does not fit the display; using %d\n",
-                         scale, fitting);
-        }
+    const int fallback = std::max(fitting, 1);
+    const char* text = std::getenv("PELORANTIS_SCALE");
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long scale = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || scale < 1 || scale > 16) {
+        std::fprintf(stderr, "pelorantis: PELORANTIS_SCALE=%s is not a whole number from 1 to 16; using %d\n",
+                     text, fallback);
+        return fallback;
     }
-    return std::max(fitting, 1);
+    if (fitting == 0 || scale <= fitting) return static_cast<int>(scale);
+    std::fprintf(stderr, "pelorantis: PELORANTIS_SCALE=%ld does not fit the display; using %d\n", scale,
+                 fitting);
+    return fallback;
 }
 
 // PELORANTIS_RENDERER: "software" (the window surface, the default) or "accelerated".
@@ -694,6 +748,7 @@ void OpenWindow() {
     SDL_SetWindowMinimumSize(state.window, ScreenWidth, ScreenHeight);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    WatchForDestroyedWindow();
     if (!state.renderer) {
         // The first frame writes every pixel of it.
         if (SDL_Surface* surface = SDL_GetWindowSurface(state.window))
@@ -762,7 +817,7 @@ void PresentFrame() {
 }
 
 MouseSample PollMouse(bool takeLatch) {
-    PollInput(input::ButtonsBusy());
+    PollInput();
     return input::Sample(takeLatch);
 }
 
@@ -791,15 +846,15 @@ void DiscardKeys() {
 
 bool KeyWaiting() {
     if (!input::KeyQueued()) {
-        PollInput(false);
+        PollInput();
     } else {
-        ++state.news;  // an answer without a poll: as PollInput counts it
+        input::Noted();  // an answer without a poll: as a poll with an answer counts it
     }
     return input::KeyQueued();
 }
 
 int ReadKey() {
-    while (!input::KeyQueued()) PollInput(false);
+    while (!input::KeyQueued()) PollInput();
     return input::TakeKey();
 }
 

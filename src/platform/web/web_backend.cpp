@@ -65,8 +65,6 @@ struct Backend {
     bool framebufferTouched = true;
     double lastPresent = -1e9;
     double lastCompare = -1e9;
-    unsigned news = 0;  // rounds of TakeEvents that took events
-    unsigned newsAtPollStart = 0;
 };
 
 Backend state;
@@ -158,18 +156,17 @@ void TakeEvents() {
     for (;;) {
         const int count = JsTakeEvents(buffer.data(), Capacity);
         for (int i = 0; i < count; ++i) HandleEvent(buffer.data() + 4 * i);
-        if (count > 0) ++state.news;
+        if (count > 0) platform::input::Noted();
         if (count < Capacity) break;
     }
 }
 
-// How long a poll gives the browser: its turn only, when something came since the last poll began
-// or a press or a held button is still to be reported (the program is about to act on it, and a
-// frame's wait here came before every click's command), as the window's poll does not sleep then.
+// How long a poll gives the browser: its turn only, when the input model's rule says the poll may
+// not wait (something came since the last poll began, or a press or a held button is still to be
+// reported: the program is about to act on it, and a frame's wait here came before every click's
+// command), as the window's poll does not sleep then.
 int PollWait() {
-    const bool fresh = platform::input::ButtonsBusy() || state.news != state.newsAtPollStart;
-    state.newsAtPollStart = state.news;
-    return fresh ? 0 : PollWaitMs;
+    return platform::input::PollMayWait() ? PollWaitMs : 0;
 }
 
 // Gives the browser its turn for at most `ms` (less when an event comes), wakes up in time for a
