@@ -494,7 +494,7 @@ FileProblem CreateWholeHostFile(TextFile& file, std::string_view name, const std
     return file.problem;
 }
 
-FileProblem FinishWholeFile(TextFile& file) {
+FileProblem CompleteWholeFile(TextFile& file) {
     if (file.handle) {
         errno = 0;
         int error = 0;
@@ -510,6 +510,11 @@ FileProblem FinishWholeFile(TextFile& file) {
         file.handle = nullptr;
         if (error != 0) Keep(file, error, "cannot write");
     }
+    return file.problem;
+}
+
+FileProblem FinishWholeFile(TextFile& file) {
+    CompleteWholeFile(file);
     if (!file.temporary.empty()) {
         errno = 0;
         if (!file.problem.Failed() && ReplaceFile(file.temporary, file.hostTarget) != 0)
@@ -528,7 +533,7 @@ void WriteWholeFile(std::string_view dosName, std::string_view bytes) {
     CloseTextFile(file);
 }
 
-void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {
+bool FileHolds(std::string_view dosName, std::string_view bytes) {
     const int descriptor = ::open(HostPath(dosName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     bool same = false;
     if (descriptor >= 0) {
@@ -544,7 +549,11 @@ void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {
         }
         ::close(descriptor);
     }
-    if (!same) WriteWholeFile(dosName, bytes);
+    return same;
+}
+
+void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes) {
+    if (!FileHolds(dosName, bytes)) WriteWholeFile(dosName, bytes);
 }
 
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size) {

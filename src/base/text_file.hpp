@@ -100,12 +100,18 @@ FileProblem CreateWholeHostFile(TextFile& file, std::string_view name, const std
 // Closes the temporary file and puts it in place of the target; after a failure removes it and
 // leaves the target as it was. The first failure since CreateWholeFile comes back.
 FileProblem FinishWholeFile(TextFile& file);
+// The first half of FinishWholeFile: the rest of the text written and the temporary file closed,
+// checked, but not put in place yet. For files that go into place together, each only once all of
+// them are complete; FinishWholeFile then puts it in place (or, after a failure, removes it).
+FileProblem CompleteWholeFile(TextFile& file);
 
 // A whole file from bytes in memory (a run's files, screen strips), written as CreateWholeFile
 // does; a failure is the error stop.
 void WriteWholeFile(std::string_view dosName, std::string_view bytes);
 // The same, but a file that already holds exactly `bytes` is left as it is.
 void WriteWholeFileIfChanged(std::string_view dosName, std::string_view bytes);
+// True when dosName is a regular file that holds exactly `bytes`.
+bool FileHolds(std::string_view dosName, std::string_view bytes);
 void WriteBinaryFile(std::string_view dosName, const std::uint8_t* data, std::size_t size);
 // At most maxSize + 1 bytes are read: a caller that knows the size tells a longer file at once.
 std::vector<std::uint8_t> ReadBinaryFile(std::string_view dosName, std::size_t maxSize);

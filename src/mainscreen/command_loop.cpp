@@ -119,7 +119,7 @@ void DoCommand(core::RunSession& session, ScreenState& screen, CommandId code) {
             break;
         }
         case CmdExecute:
-            ExecuteRun(session, screen);
+            ExecuteRunOrNotify(session, screen);
             break;
         case CmdToggleMonochrome:
             screen.monochrome = !screen.monochrome;
@@ -144,23 +144,17 @@ void DoCommand(core::RunSession& session, ScreenState& screen, CommandId code) {
 }
 
 // A run the host asked for (the web page's measure panel): its phase with the standard c/a and its
-// vector as V1, the one vector, shown on the panel as a loaded file would show them; then the run,
-// as execute makes it. A request the window could not have set up is refused with a beep.
+// vector run alone, as a set picked on the measure screen is. A request the window could not have
+// set up is refused with a beep.
 void DoHostRequest(core::RunSession& session, ScreenState& screen, const ui::HostRequest& request) {
     if (!core::PhaseRange.Contains(request.phase) || !core::QRange.Contains(request.q) ||
         !core::PRange.Contains(request.p) || request.p > core::MaxWindowP(request.phase)) {
         ui::Beep();
         return;
     }
-    core::Parameters& parameters = session.parameters;
-    parameters.phase = request.phase;
-    core::TakeStandardAxialRatio(parameters);
-    parameters.vectorCount = 1;
-    parameters.vectors[1] = {static_cast<std::uint8_t>(request.q), static_cast<std::uint8_t>(request.p)};
-    ResetGrid(screen, parameters);
-    RedrawParameterPanel(session);
-    RedrawVectorGrid(parameters, screen);
-    ExecuteRun(session, screen);
+    session.parameters.phase = request.phase;
+    core::TakeStandardAxialRatio(session.parameters);
+    RunSetAlone(session, screen, request.q, request.p);
 }
 
 }  // namespace

@@ -368,10 +368,9 @@ void RunMeasureScreen(core::RunSession& session, ScreenState& screen) {
     ui::RestoreScreenFromFiles(ScreenCopy);
     ui::DeleteScreenFiles(ScreenCopy);
     if (!chosen) return;
-    session.parameters.vectors[1] = {static_cast<std::uint8_t>(chosen->q),
-                                     static_cast<std::uint8_t>(chosen->p)};
-    ExecuteRun(session, screen);
-    ShowPlan(m, *chosen);
+    // Alone, as the page's measure panel runs it: the plan is this set's. A run that could not be
+    // written has said so in a notice and shows no plan over the pattern of the last.
+    if (RunSetAlone(session, screen, chosen->q, chosen->p)) ShowPlan(m, *chosen);
 }
 
 }  // namespace mainscreen

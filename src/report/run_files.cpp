@@ -2,32 +2,69 @@
 
 #include <utility>
 
+#include "base/error_stop.hpp"
 #include "base/text_conversions.hpp"
-#include "base/text_file.hpp"
 #include "core/indexing.hpp"
 #include "postscript/page.hpp"
 #include "report/report_text.hpp"
 
 namespace report {
+namespace {
+
+constexpr std::size_t ReferenceTable = 2;
+
+[[noreturn]] void Stop(const base::FileProblem& problem) {
+    base::RuntimeErrorStop(problem.osError, problem.what, problem.file, problem.reason);
+}
+
+}  // namespace
 
 std::vector<std::string> RunFileNames(const std::string& reportName, const std::string& psName) {
     return {"PS\\" + psName, "OUTPUT\\" + reportName, "SYSTEM\\table1.dat"};
 }
 
-void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
-                   const std::string& timeStamp, std::array<std::string, 3>& texts) {
+base::FileProblem TryWriteRunFiles(const core::RunResult& result, const std::string& reportName,
+                                   const std::string& psName, const std::string& timeStamp,
+                                   std::array<std::string, 3>& texts) {
     postscript::PageText(result, timeStamp, texts[0]);
     ReportText(result, texts[1]);
-    ReferenceTableText(core::ReferenceZoneAxes(), texts[2]);
+    ReferenceTableText(core::ReferenceZoneAxes(), texts[ReferenceTable]);
     const std::vector<std::string> names = RunFileNames(reportName, psName);
-    // Programs that share the folder write one run's files at a time, so a page and a report
-    // always come from one run.
+    // Each file complete beside its target before any is put in place: a run that cannot be
+    // written leaves no page without its report. A file let go unfinished takes its temporary file
+    // with it.
+    std::array<base::TextFile, 3> files;
+    std::array<bool, 3> written{};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // The reference table is the same in every run: a file that holds it already is kept.
+        if (i == ReferenceTable && base::FileHolds(names[i], texts[i])) continue;
+        base::FileProblem problem = base::CreateWholeFile(files[i], names[i], texts[i].size());
+        // The program makes them again: no sync, which costs milliseconds; a failed write is still
+        // found when the file is closed.
+        files[i].durable = false;
+        if (!problem.Failed()) {
+            base::WriteText(files[i], texts[i]);
+            problem = base::CompleteWholeFile(files[i]);
+        }
+        if (problem.Failed()) return problem;
+        written[i] = true;
+    }
+    // Programs that share the folder put one run's files in place at a time, so a page and a report
+    // always come from one run. Their temporary files are their own: only the renames need the lock.
     const base::FileLock lock(RunFilesLockName);
-    // Each file whole through a temporary file: two runs at once leave one run's file, never a mix.
-    base::WriteWholeFile(names[0], texts[0]);
-    base::WriteWholeFile(names[1], texts[1]);
-    // The reference table is the same in every run: a file that holds it already is kept.
-    base::WriteWholeFileIfChanged(names[2], texts[2]);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!written[i]) continue;
+        if (const base::FileProblem problem = base::FinishWholeFile(files[i]); problem.Failed())
+            return problem;
+    }
+    return {};
+}
+
+void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
+                   const std::string& timeStamp, std::array<std::string, 3>& texts) {
+    if (const base::FileProblem problem = TryWriteRunFiles(result, reportName, psName, timeStamp, texts);
+        problem.Failed())
+        Stop(problem);
 }
 
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,
@@ -36,12 +73,23 @@ void WriteRunFiles(const core::RunResult& result, const std::string& reportName,
     WriteRunFiles(result, reportName, psName, timeStamp, texts);
 }
 
-const core::RunResult& ComputeAndWriteRun(core::RunSession& session, const std::string& timeStamp) {
+base::FileProblem TryComputeAndWriteRun(core::RunSession& session, const std::string& timeStamp) {
     const core::RunInput input = core::InputOf(session.parameters);
-    core::RunResult result = core::ComputeRun(input, session.carry);
+    core::RunCarry carry = session.carry;
+    core::RunResult result = core::ComputeRun(input, carry);
+    const base::FileProblem problem =
+        TryWriteRunFiles(result, session.reportFileName, session.psFileName, timeStamp, session.fileTexts);
+    if (problem.Failed()) return problem;
+    session.carry = carry;
+    session.lastRun.emplace(std::move(result));
+    return {};
+}
+
+const core::RunResult& ComputeAndWriteRun(core::RunSession& session, const std::string& timeStamp) {
+    if (const base::FileProblem problem = TryComputeAndWriteRun(session, timeStamp); problem.Failed())
+        Stop(problem);
     core::TakeStandardAxialRatio(session.parameters);
-    WriteRunFiles(result, session.reportFileName, session.psFileName, timeStamp, session.fileTexts);
-    return session.lastRun.emplace(std::move(result));
+    return *session.lastRun;
 }
 
 }  // namespace report

@@ -83,7 +83,7 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
          "written before it: PS\\pelor.ps, OUTPUT\\pelor.dat, SYSTEM\\table1.dat; no result"},
         {"missing OUTPUT", "", [](const WorkDir& w) { std::filesystem::remove_all(w.root / "OUTPUT"); }, 1,
          "pelorantis-batch: cannot create OUTPUT\\pelor.dat: No such file or directory (error 2)\n"
-         "pelorantis-batch: written before it: PS\\pelor.ps; no result"},
+         "pelorantis-batch: no file was written; no result"},
         {"outside a working directory", "",
          [](const WorkDir& w) {
              for (const char* folder : {"INPUT", "OUTPUT", "PS", "SYSTEM", "TMP"})

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error_stop.hpp"
 #include "core/indexing.hpp"
@@ -90,6 +92,91 @@ TEST(ComputeAndWriteRun, MissingDirectoriesStopTheRunWithTheSystemError) {
         } catch (const base::Stop& stop) {
             EXPECT_EQ(stop.code, 2);
             EXPECT_EQ(std::string(stop.what()), c.message);
+        }
+    }
+}
+
+// Where a run's files cannot be written, as the disk or a user who is not the superuser finds it (the
+// tests run as root, whom a read-only folder stops from nothing): nothing of the run is put in place,
+// not even the files before the one that failed, and the session keeps its carry and its last run.
+// The window's run says so; the batch tool's stops with the same problem.
+TEST(ComputeAndWriteRun, FilesThatCannotBeWrittenLeaveEveryFileAndTheSessionAsTheyWere) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const WorkDir&);
+        rlim_t sizeLimit;  // 0: none
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"PS not a folder",
+         [](const WorkDir& w) {
+             fs::remove_all(w.root / "PS");
+             w.Write("PS", "a file");
+         },
+         0, "PS\\pelor.ps: cannot create (Not a directory)"},
+        {"the page's name taken by a folder",
+         [](const WorkDir& w) {
+             fs::remove(w.root / "PS/t4.ps");
+             fs::create_directory(w.root / "PS/t4.ps");
+         },
+         0, "PS\\t4.ps: cannot create (Is a directory)"},
+        {"the report's name taken by a folder",
+         [](const WorkDir& w) {
+             fs::remove(w.root / "OUTPUT/t4.dat");
+             fs::create_directory(w.root / "OUTPUT/t4.dat");
+         },
+         0, "OUTPUT\\t4.dat: cannot create (Is a directory)"},
+        {"the table's name taken by a folder",
+         [](const WorkDir& w) {
+             fs::remove(w.root / "SYSTEM/table1.dat");
+             fs::create_directory(w.root / "SYSTEM/table1.dat");
+         },
+         0, "SYSTEM\\table1.dat: cannot create (Is a directory)"},
+        {"a file size limit", [](const WorkDir&) {}, 8192, "PS\\t4.ps: cannot write (File too large)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool stops : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stops ? ", the run that stops" : ", the window's run"));
+            WorkDir work;
+            core::RunSession session = testsupport::NewSession();
+            report::ComputeAndWriteRun(session, ui::TimeStampNow());
+            // Then the next run, of other parameters, under other names where the fault is in place.
+            session.parameters.phase = 2;
+            session.parameters.vectorCount = 2;
+            session.parameters.vectors[2] = {3, 5};
+            if (std::string(c.name).find("name taken") != std::string::npos) {
+                session.reportFileName = "t4.dat";
+                session.psFileName = "t4.ps";
+                work.Write("PS/t4.ps", "old page\r\n");
+                work.Write("OUTPUT/t4.dat", "old report\r\n");
+            }
+            if (c.sizeLimit > 0) session.psFileName = "t4.ps";
+            c.make(work);
+            const auto files = work.Files();
+            const core::RunSession before = session;
+            std::string problem;
+            {
+                std::optional<testsupport::FileSizeLimit> limit;
+                if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+                if (stops) {
+                    try {
+                        report::ComputeAndWriteRun(session, ui::TimeStampNow());
+                    } catch (const base::Stop& stop) {
+                        problem = stop.file + ": " + stop.operation + " (" + stop.reason + ")";
+                    }
+                } else {
+                    problem = report::TryComputeAndWriteRun(session, ui::TimeStampNow()).Text();
+                }
+            }
+            EXPECT_EQ(problem, c.problem);
+            EXPECT_EQ(work.Files(), files) << "every file as it was";
+            EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+            EXPECT_EQ(session.carry.lastSpotKind, before.carry.lastSpotKind);
+            EXPECT_EQ(session.carry.traceAngles, before.carry.traceAngles);
+            ASSERT_TRUE(session.lastRun.has_value());
+            EXPECT_EQ(session.lastRun->vectors.size(), 1u) << "the last run is the one before";
+            EXPECT_FLOAT_EQ(session.parameters.axialRatio, before.parameters.axialRatio);
         }
     }
 }

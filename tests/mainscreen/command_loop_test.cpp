@@ -15,6 +15,7 @@
 #include "support/screen.hpp"
 #include "support/session.hpp"
 #include "support/work_dir.hpp"
+#include "ui/graphics.hpp"
 
 namespace {
 
@@ -250,6 +251,70 @@ TEST(CommandLoop, ASaveThatCannotBeWrittenIsANoticeAndTheOldFileStays) {
             EXPECT_EQ(work.Read("INPUT/TEST.inp"), "old\r\n") << c.name;
         }
         EXPECT_EQ(work.Leftovers(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// A run whose files cannot be written ends nothing: a notice names the file and the reason, and
+// the parameters as typed, the screen, the last run and every file stay as they were; once the
+// fault is gone, execute writes the run.
+TEST(CommandLoop, ARunThatCannotBeWrittenIsANoticeAndNothingIsLost) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* folder;  // not a folder, as a read-only one is to a user who is not the superuser
+        rlim_t sizeLimit;    // 0: none
+    };
+    const Case cases[] = {
+        {"a full disk", nullptr, 8192}, {"PS", "PS", 0}, {"OUTPUT", "OUTPUT", 0}, {"SYSTEM", "SYSTEM", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir work;
+        StartMainScreen();
+        testsupport::ExecuteRun();
+        // Other parameters for the next run, and a c/a typed in.
+        Script().Click(PhaseX, PhaseY).Wait(600).Click(70, 270).Wait(600);
+        Script().Click(60, 210).Type("5.5").Enter().Wait(1000);
+        testsupport::RunUntilScriptEnds(testsupport::CommandLoop);
+        const core::Parameters parameters = testsupport::WindowParameters();
+        const testsupport::ScreenImage before = testsupport::Screen();
+        const int spots = testsupport::SpotCount();
+        const std::string report = work.Read("OUTPUT/pelor.dat");
+        if (c.folder) {
+            // A table to write, so that SYSTEM is written to as well.
+            fs::remove(work.root / "SYSTEM/table1.dat");
+            fs::rename(work.root / c.folder, work.root / (std::string(c.folder) + ".kept"));
+            work.Write(c.folder, "not a folder");
+        }
+        const auto files = work.Files();
+        int noticeText = 0;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+            Script().Click(60, 460).Wait(1000).Do(
+                [&] { noticeText = testsupport::CountPixels(ui::LightCyan, 120, 150, 520, 330); });
+            Script().Click(300, 300).Wait(1000);
+            ASSERT_EQ(
+                testsupport::StopCode([] { testsupport::RunUntilScriptEnds(testsupport::CommandLoop); }), 0);
+        }
+        EXPECT_GT(noticeText, 0) << "a notice";
+        EXPECT_TRUE(testsupport::Screen() == before) << "the screen as it was";
+        EXPECT_EQ(work.Files(), files) << "every file as it was";
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+        const core::Parameters& kept = testsupport::WindowParameters();
+        EXPECT_EQ(kept.phase, parameters.phase);
+        EXPECT_EQ(kept.vectors[1].p, parameters.vectors[1].p);
+        EXPECT_FLOAT_EQ(kept.axialRatio, 5.5f) << "as typed";
+        EXPECT_EQ(testsupport::SpotCount(), spots) << "the readout still reads the run on the screen";
+
+        // The fault mended, the session goes on: execute writes the run.
+        if (c.folder) {
+            fs::remove(work.root / c.folder);
+            fs::rename(work.root / (std::string(c.folder) + ".kept"), work.root / c.folder);
+        }
+        Script().Click(60, 460).Wait(600);
+        RunCommands();
+        EXPECT_NE(work.Read("OUTPUT/pelor.dat"), report) << "the next run is written";
+        EXPECT_TRUE(fs::exists(work.root / "SYSTEM/table1.dat"));
     }
 }
 

@@ -122,6 +122,33 @@ TEST(MeasureScreen, AClickOnASetRunsItAndShowsItsPlanUntilTheNextClick) {
     EXPECT_EQ(measured.files, executed.files);
 }
 
+// With more vectors on the panel, the set picked runs alone, V1 the one vector, as the page's measure
+// panel runs it: the plan is that set's.
+TEST(MeasureScreen, ASetPickedRunsAloneAsThePagesMeasurePanelRunsIt) {
+    const auto threeVectors = [] {
+        Script().Do([] {
+            core::Parameters& parameters = testsupport::WindowParameters();
+            parameters.vectorCount = 3;
+            parameters.vectors[2] = {2, 3};
+            parameters.vectors[3] = {3, 5};
+        });
+    };
+    int vectors = 0;
+    const MeasureOutcome measured = MeasureSession([&] {
+        threeVectors();
+        WorkedCase();
+        Script().Click(FirstSetX, FirstSetY).Wait(1500).Click(400, 300).Wait(600);
+        Script().Do([&] { vectors = testsupport::WindowParameters().vectorCount; });
+    });
+    EXPECT_EQ(vectors, 1);
+    const MeasureOutcome requested = MeasureSession([&] {
+        threeVectors();
+        Script().Request({2, 1, 8}).Wait(600);
+    });
+    EXPECT_TRUE(measured.screen == requested.screen);
+    EXPECT_EQ(measured.files, requested.files);
+}
+
 TEST(MeasureScreen, HeldClicksOnItsControlsActOnce) {
     const auto used = [](unsigned hold) {
         return MeasureSession([hold] {
