@@ -49,7 +49,8 @@ PY
 "${clean[@]}" HOME="$scratch/home" "$python" "$here/type_check.py"
 
 # Another prefix: the line printed, last, and nothing left of an install before the package.
-site=$("$python" "$here/../../cmake/python_site.py" "$scratch/opt" | head -n 1)
+# (sed reads all of the answer: head would close the pipe under the script's second line.)
+site=$("$python" "$here/../../cmake/python_site.py" "$scratch/opt" | sed -n 1p)
 mkdir -p "$site"
 touch "$site/pelorantis.cpython-3-earlier.so" "$site/pelorantis.pyi"
 "$cmake" --install "$build" --prefix "$scratch/opt" > "$scratch/opt.log"
