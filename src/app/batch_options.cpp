@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -326,6 +327,16 @@ std::string CombinationProblem(const BatchOptions& options) {
     return {};
 }
 
+// The status of --help and --version: what they printed must have arrived, as every other output
+// of the tool (`--help > /dev/full` is a failed write).
+int PrintedStatus() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "pelorantis-batch: cannot write standard output: %s\n",
+                 std::strerror(errno > 0 ? errno : EIO));
+    return 1;
+}
+
 }  // namespace
 
 int UsageError(const std::string& what) {
@@ -348,11 +359,11 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
         std::fputs(UsageModes, stdout);
         std::fputs(OptionsText(parser.app).c_str(), stdout);
         std::fputs(UsageFiles, stdout);
-        return 0;
+        return PrintedStatus();
     }
     if (parser.options[VersionEntry]->count() > 0) {
         std::printf("pelorantis-batch %s (scripting interface %s)\n", Version, InterfaceVersion);
-        return 0;
+        return PrintedStatus();
     }
     if (problem.empty() && arguments.unknown)
         problem = "unknown option " + base::PrintableName(*arguments.unknown);

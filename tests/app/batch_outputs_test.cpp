@@ -110,7 +110,7 @@ TEST(BatchOutputs, EachKindOfTargetIsWrittenAsItsUserMeantOrRefused) {
 
 TEST(BatchOutputs, AFailedWriteToStandardOutputFails) {
     WorkDir work;
-    for (const char* option : {"--json -", "--csv -", ""}) {
+    for (const char* option : {"--json -", "--csv -", "", "--help", "--version"}) {
         const testsupport::BatchOutcome outcome =
             testsupport::RunBatchTool(std::string(option) + " 2>&1 >/dev/full", false);
         EXPECT_EQ(outcome.status, 1) << option << ": " << outcome.output;
