@@ -20,23 +20,9 @@ if [ ! -x "$program" ]; then
     exit 77
 fi
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+make_scratch
 start_xvfb
 
 cp -r "$src/workdir" "$tmp/work"

@@ -22,23 +22,9 @@ if [ ! -x "$program" ]; then
     exit 77
 fi
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "${KEEP_TMP:-}" ] && cp -r "$tmp" /tmp/smoke_keep; rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+make_scratch
 start_xvfb
 
 # Starts the program at the scale given (default 1).
@@ -191,53 +177,47 @@ kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request"
 
+# A fresh program that has run and opened the report viewer, with the viewer's working copy made.
+start_program_in_viewer() {
+    start_program
+    origin_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {print $4}')
+    origin_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y:/ {print $4}')
+    xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 460)) click 1
+    for _ in $(seq 100); do
+        [ -s "$tmp/work/OUTPUT/pelor.dat" ] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 105)) click 1
+    for _ in $(seq 100); do
+        [ -e "$tmp/work/view.tmp" ] && break
+        sleep 0.1
+    done
+    [ -e "$tmp/work/view.tmp" ] || fail "the report viewer made no working copy"
+}
+
+# The temporary files in the working directory (the run lock is the folder's and stays).
+temporaries_left() {
+    (cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.lock \) -prune -o -type f \
+        \( -path './TMP/*' -o -name view.tmp -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
+}
+
 # A quit request while the report viewer is open: the viewer's temporary files go with the program.
-start_program
-origin_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {print $4}')
-origin_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y:/ {print $4}')
-xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 460)) click 1
-for _ in $(seq 100); do
-    [ -s "$tmp/work/OUTPUT/pelor.dat" ] && break
-    sleep 0.1
-done
-sleep 0.5
-xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 105)) click 1
-for _ in $(seq 100); do
-    [ -e "$tmp/work/view.tmp" ] && break
-    sleep 0.1
-done
-[ -e "$tmp/work/view.tmp" ] || fail "the report viewer made no working copy"
+start_program_in_viewer
 kill -TERM "$app_pid"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after a quit request in the viewer"
-# The run lock is the folder's and stays.
-left=$(cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.lock \) -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
-    -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
+left=$(temporaries_left)
 [ -z "$left" ] || fail "temporary files left after a quit request in the viewer: $left"
 
 # Another client destroys the window while the viewer is open: the program ends as when the window
 # is closed, with status 0, nothing on standard error, and no temporary files left.
-start_program
-origin_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {print $4}')
-origin_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y:/ {print $4}')
-xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 460)) click 1
-for _ in $(seq 100); do
-    [ -s "$tmp/work/OUTPUT/pelor.dat" ] && break
-    sleep 0.1
-done
-sleep 0.5
-xdotool mousemove --sync $((origin_x + 60)) $((origin_y + 105)) click 1
-for _ in $(seq 100); do
-    [ -e "$tmp/work/view.tmp" ] && break
-    sleep 0.1
-done
-[ -e "$tmp/work/view.tmp" ] || fail "the report viewer made no working copy"
+start_program_in_viewer
 xdotool windowclose "$window"
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status after the window was destroyed: $(cat "$tmp/stderr")"
 [ -s "$tmp/stderr" ] && fail "unexpected output on standard error after the window was destroyed: $(cat "$tmp/stderr")"
-left=$(cd "$tmp/work" && find . \( -path ./TMP/.keep -o -path ./TMP/.pelorantis.lock \) -prune -o -type f \( -path './TMP/*' -o -name view.tmp \
-    -o -name tmp.tmp -o -name '.pelorantis-*' \) -print)
+left=$(temporaries_left)
 [ -z "$left" ] || fail "temporary files left after the window was destroyed: $left"
 
 echo "PASS: window 640x480 (scale 3 reduced to fit, scales that are no scale not taken, 640x480 at least)," \

@@ -20,23 +20,9 @@ for program in pelorantis web_reference_screens; do
     fi
 done
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+make_scratch
 start_xvfb
 
 mkdir "$tmp/reference"

@@ -1,6 +1,27 @@
-# Sourced by the window tests in tests/e2e. start_xvfb starts Xvfb on a free display (it writes the
-# number there when it is ready), sets xvfb_pid and exports DISPLAY; $tmp and fail come from the
-# caller.
+# Sourced by the window tests in tests/e2e.
+# make_scratch makes the test's scratch folder $tmp, gone at the end with the program (app_pid) and
+# Xvfb (xvfb_pid) it started (with KEEP_TMP set, a copy stays in /tmp/<test>_keep); fail ends the
+# test. start_xvfb starts Xvfb on a free display (it writes the number there when it is ready), sets
+# xvfb_pid and exports DISPLAY.
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+make_scratch() {
+    tmp=$(mktemp -d)
+    xvfb_pid=""
+    app_pid=""
+    trap cleanup_scratch EXIT
+}
+
+cleanup_scratch() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${KEEP_TMP:-}" ] && cp -r "$tmp" "/tmp/$(basename "$0" .sh)_keep"
+    rm -rf "$tmp"
+}
+
 start_xvfb() {
     Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
     xvfb_pid=$!
