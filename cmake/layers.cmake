@@ -200,7 +200,7 @@ if(PELORANTIS_BATCH_TOOL OR PELORANTIS_RESULTS)
   list(APPEND all_layers results)
 endif()
 if(PELORANTIS_BATCH_TOOL)
-  pelorantis_layer(batch_tool HEADERS app/batch.hpp SOURCES app/batch.cpp
+  pelorantis_layer(batch_tool HEADERS app/batch.hpp app/batch_targets.hpp SOURCES app/batch.cpp app/batch_targets.cpp
                    LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
                                 pelorantis_report pelorantis_png pelorantis_platform pelorantis_version
                                 pelorantis_working_directory)

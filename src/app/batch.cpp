@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/batch_options.hpp"
+#include "app/batch_targets.hpp"
 #include "app/working_directory.hpp"
 #include "base/dos_path.hpp"
 #include "base/error_stop.hpp"
@@ -62,6 +65,7 @@ struct Batch {
     bool quiet = false;
     Outputs outputs;
     std::vector<std::string> written;  // the files the runs so far wrote
+    int standardOutputError = 0;       // the first failure to write the names of those files
     std::filesystem::file_time_type start = std::filesystem::file_time_type::clock::now();
 };
 
@@ -102,6 +106,25 @@ void RunAndKeep(const std::string& source, Batch& batch) {
         std::fprintf(out, "  wrote %s\n", written.c_str());
         batch.written.push_back(written);
     }
+    // A reader that has gone (`| head`) is found at the run it went, not after every other run.
+    errno = 0;
+    if (std::fflush(out) != 0 && out == stdout && batch.standardOutputError == 0)
+        batch.standardOutputError = errno > 0 ? errno : EIO;
+}
+
+// What stops the call once an output cannot take more: the first failure of an output or of
+// standard output, or empty.
+std::string OutputProblem(Batch& batch) {
+    for (const std::optional<base::UserOutput>* output :
+         {&batch.outputs.json, &batch.outputs.csv, &batch.outputs.picture})
+        if (*output && !(*output)->problem.empty()) return (*output)->problem;
+    errno = 0;
+    int error = batch.standardOutputError;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && error == 0) error = errno > 0 ? errno : EIO;
+    if (error == 0) return {};
+    batch.standardOutputError = error;
+    return error == EPIPE ? "cannot write standard output: standard output was closed"
+                          : std::string("cannot write standard output: ") + std::strerror(error);
 }
 
 // A parameter file is a few hundred bytes; what lies past this is not read (as in INPUT).
@@ -180,44 +203,54 @@ std::string ReadParameterPath(const std::string& path, const std::string& shown)
     return text;
 }
 
-// Loads a parameter file named by a path into the session, as report::LoadParameters loads one
-// inside INPUT (the session's paramFileName, a name inside INPUT, stays as it was).
-core::ParameterProblem LoadParameterPath(core::RunSession& session, const std::string& path,
-                                         const std::string& shown) {
-    core::ParsedParameters parsed = core::ParseParameters(ReadParameterPath(path, shown));
-    if (parsed.problem.Refused()) {
-        parsed.problem.file = shown;
-        return parsed.problem;
-    }
-    core::TakeParameters(session, parsed.set);
-    return {};
-}
+// A parameter file of the call, read and checked before the first run.
+struct LoadedFile {
+    std::string source;     // as messages and the results name it
+    std::string inputName;  // a name inside INPUT, or empty for a path
+    std::string hostPath;   // the file that was read
+    core::ParameterSet set;
+};
 
-int RunFile(const std::string& name, Batch& batch) {
+// Reads and checks a parameter file; the exit status of a refusal, or 0.
+int LoadFile(const std::string& name, std::vector<LoadedFile>& files) {
     const bool path = IsParameterPath(name);
     if (const std::string problem = path ? std::string() : base::FileNameProblem(name); !problem.empty()) {
         std::fprintf(stderr,
                      "pelorantis-batch: \"%s\" %s (a name inside INPUT is expected, or a path with a /)\n",
-                     base::PrintableName(name).c_str(), problem.c_str());
+                     base::EchoedValue(name).c_str(), problem.c_str());
         return RefusedStatus;
     }
-    const std::string source = path ? ShownPath(name) : "INPUT\\" + name;
-    core::ParameterProblem problem;
+    LoadedFile file;
+    file.source = path ? ShownPath(name) : "INPUT\\" + name;
+    core::ParsedParameters parsed;
     if (path) {
-        problem = LoadParameterPath(batch.session, name, source);
+        parsed = core::ParseParameters(ReadParameterPath(name, file.source));
+        parsed.problem.file = file.source;
+        file.hostPath = name;
     } else {
-        batch.session.paramFileName = name;
-        problem = report::LoadParameters(batch.session);
+        parsed = report::ReadParameters(name);
+        file.inputName = name;
+        file.hostPath = base::HostPath(file.source);
     }
-    if (problem.Refused()) {
-        std::fprintf(stderr, "pelorantis-batch: refused %s\n", problem.OneLine().c_str());
+    if (parsed.problem.Refused()) {
+        std::fprintf(stderr, "pelorantis-batch: refused %s\n", parsed.problem.OneLine().c_str());
         return RefusedStatus;
     }
-    RunAndKeep(source, batch);
+    file.set = std::move(parsed.set);
+    files.push_back(std::move(file));
     return 0;
 }
 
-int RunValues(const BatchOptions& options, Batch& batch) {
+// Runs a file loaded before; the exit status of an output that failed, or 0.
+int RunFile(const LoadedFile& file, Batch& batch) {
+    if (!file.inputName.empty()) batch.session.paramFileName = file.inputName;
+    core::TakeParameters(batch.session, file.set);
+    RunAndKeep(file.source, batch);
+    return 0;
+}
+
+// The run of --phase and --vector, checked as a parameter file is; the exit status of a refusal, or 0.
+int LoadValues(const BatchOptions& options, std::vector<LoadedFile>& files) {
     core::RunInput input;
     if (const std::string why = RunInputFromOptions(options, input); !why.empty()) {
         std::fprintf(stderr, "pelorantis-batch: refused the values given: %s\n", why.c_str());
@@ -226,10 +259,9 @@ int RunValues(const BatchOptions& options, Batch& batch) {
     const std::string stem = options.stem.value_or("pelor");
     for (const std::string& name : {stem + ".dat", stem + ".ps"})
         if (const std::string why = base::FileNameProblem(name); !why.empty())
-            return UsageError("--name " + base::PrintableName(stem) + ": \"" + base::PrintableName(name) +
-                              "\" " + why);
-    core::TakeParameters(batch.session, {input, stem + ".dat", stem + ".ps"});
-    RunAndKeep("the values given", batch);
+            return UsageError("--name " + base::EchoedValue(stem) + ": \"" + base::EchoedValue(name) + "\" " +
+                              why);
+    files.push_back({"the values given", {}, {}, {input, stem + ".dat", stem + ".ps"}});
     return 0;
 }
 
@@ -247,8 +279,12 @@ int RankMeasure(const BatchOptions& options, Batch& batch) {
     return 0;
 }
 
+// Stops a sweep at the first output that cannot take more.
+struct OutputStopped {};
+
 // Every set of the sweep on all cores, each run with a fresh carry as a call of its own; their
-// results go out in the order of the sets.
+// results go out in the order of the sets, each as soon as it and those before it are done, and
+// are freed then: memory stays flat over any number of sets.
 int RunSweep(const BatchOptions& options, Batch& batch) {
     core::SweepRequest request;
     if (const std::string why = core::SweepRequestFromText(*options.sweep, options.sweepQ.value_or(""),
@@ -262,29 +298,44 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
     std::vector<std::string> jsonTexts(outputs.json ? inputs.size() : 0);
     std::vector<std::string> csvTexts(outputs.csv ? inputs.size() : 0);
     constexpr const char* Source = "the sweep";
-    base::ParallelFor(inputs.size(), 0, [&](std::size_t i) {
-        core::RunCarry carry;
-        const core::RunResult result = core::ComputeRun(inputs[i], carry);
-        if (outputs.json) jsonTexts[i] = ElementText(results::RunJson(Source, inputs[i], result, {}));
-        if (outputs.csv) csvTexts[i] = results::CsvRows(Source, result);
-    });
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (outputs.json) {
-            base::WriteUserOutput(*outputs.json, outputs.jsonRuns++ == 0 ? "[\n" : ",\n");
-            base::WriteUserOutput(*outputs.json, jsonTexts[i]);
-        }
-        if (outputs.csv) base::WriteUserOutput(*outputs.csv, csvTexts[i]);
+    const unsigned threads = base::UsableCores();
+    try {
+        base::ParallelForInOrder(
+            inputs.size(), threads,
+            [&](std::size_t i) {
+                core::RunCarry carry;
+                const core::RunResult result = core::ComputeRun(inputs[i], carry);
+                if (outputs.json) jsonTexts[i] = ElementText(results::RunJson(Source, inputs[i], result, {}));
+                if (outputs.csv) csvTexts[i] = results::CsvRows(Source, result);
+            },
+            [&](std::size_t i) {
+                if (outputs.json) {
+                    base::WriteUserOutput(*outputs.json, outputs.jsonRuns++ == 0 ? "[\n" : ",\n");
+                    base::WriteUserOutput(*outputs.json, jsonTexts[i]);
+                    std::string().swap(jsonTexts[i]);
+                }
+                if (outputs.csv) {
+                    base::WriteUserOutput(*outputs.csv, csvTexts[i]);
+                    std::string().swap(csvTexts[i]);
+                }
+                if ((outputs.json && !outputs.json->problem.empty()) ||
+                    (outputs.csv && !outputs.csv->problem.empty()))
+                    throw OutputStopped{};
+            },
+            [](const auto& wait) { wait(); }, 4 * std::size_t{threads});
+    } catch (const OutputStopped&) {
+        std::fprintf(stderr, "pelorantis-batch: %s\n", OutputProblem(batch).c_str());
+        return OutputFailedStatus;
     }
     return 0;
 }
 
-// An error stop of the window program's kind ("pelorantis: runtime error 2: cannot open X: No such
-// file or directory") as the batch tool says it, with what the call had written by then.
-void SayFileError(const base::Stop& stop, const Batch& batch) {
-    std::fprintf(stderr, "pelorantis-batch: %s %s: %s (error %d)\n", stop.operation.c_str(),
-                 stop.file.c_str(), stop.reason.c_str(), stop.code);
-    // The runs before, and what the run that stopped had put in place.
-    std::vector<std::string> files = batch.written;
+// Which files of the working directory the call had written when it stopped: the runs before, and
+// what the run that stopped had put in place.
+void SayWrittenBefore(const Batch& batch) {
+    std::vector<std::string> files;
+    for (const std::string& file : batch.written)
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
     for (const std::string& file :
          report::RunFileNames(batch.session.reportFileName, batch.session.psFileName)) {
         std::error_code error;
@@ -296,6 +347,14 @@ void SayFileError(const base::Stop& stop, const Batch& batch) {
     for (const std::string& file : files) written += (written.empty() ? "" : ", ") + file;
     std::fprintf(stderr, "pelorantis-batch: %s; no result or picture was written\n",
                  written.empty() ? "no file was written" : ("written before it: " + written).c_str());
+}
+
+// An error stop of the window program's kind ("pelorantis: runtime error 2: cannot open X: No such
+// file or directory") as the batch tool says it, with what the call had written by then.
+void SayFileError(const base::Stop& stop, const Batch& batch) {
+    std::fprintf(stderr, "pelorantis-batch: %s %s: %s (error %d)\n", stop.operation.c_str(),
+                 stop.file.c_str(), stop.reason.c_str(), stop.code);
+    SayWrittenBefore(batch);
 }
 
 // Opens the outputs asked for; false (with the reason on standard error) when one cannot be.
@@ -319,19 +378,60 @@ void AbandonOutputs(Outputs& outputs) {
         if (*output) base::AbandonUserOutput(**output);
 }
 
-// Ends the results once every run ran; false (with the reason) when one could not be written.
-bool FinishResults(Outputs& outputs) {
-    bool finished = true;
+// Ends the results and the picture once every run ran, and puts them in place together: the PNG
+// encoded and every file synced before the first of them replaces its target. False (with the
+// reasons) when one could not be written; then every target stays as it was.
+bool FinishOutputs(Outputs& outputs) {
     if (outputs.json && !outputs.measured)
         base::WriteUserOutput(*outputs.json, outputs.jsonRuns == 0 ? "[]\n" : "\n]\n");
-    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv}) {
-        if (!*output) continue;
-        if (const std::string problem = base::FinishUserOutput(**output); !problem.empty()) {
-            std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
-            finished = false;
+    if (outputs.picture) {
+        try {
+            base::WriteUserOutput(*outputs.picture, platform::ScreenPng());
+        } catch (const std::runtime_error& failure) {
+            outputs.picture->problem = failure.what();
         }
     }
-    return finished;
+    std::vector<base::UserOutput*> all;
+    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv, &outputs.picture})
+        if (*output) all.push_back(&**output);
+    const std::vector<std::string> problems = base::FinishUserOutputsTogether(all);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
+    return problems.empty();
+}
+
+// Every file the call reads and writes, for the check that no two of them are one file.
+std::vector<Target> CallTargets(const BatchOptions& options, const std::vector<LoadedFile>& files) {
+    std::vector<Target> targets;
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--json", &options.json}, {"--csv", &options.csv}, {"--png", &options.picture}};
+    for (const auto& [flag, path] : outputs)
+        if (*path && **path != "-")
+            targets.push_back(
+                {std::string(flag) + " " + base::PrintableName(**path), IdentityOf(**path, true)});
+    for (std::size_t run = 0; run < files.size(); ++run) {
+        const LoadedFile& file = files[run];
+        if (!file.hostPath.empty())
+            targets.push_back({"the parameter file " + file.source, IdentityOf(file.hostPath, true), true});
+        const std::vector<std::string> names =
+            report::RunFileNames(file.set.reportFileName, file.set.psFileName);
+        const char* const kinds[] = {"the page ", "the report ", "the reference table "};
+        for (std::size_t k = 0; k < names.size(); ++k)
+            targets.push_back({kinds[k] + names[k] + " of " + file.source,
+                               IdentityOf(base::HostPath(names[k]), false), false, static_cast<int>(run)});
+    }
+    return targets;
+}
+
+// The temporary files that tools killed outright left in the folders this call writes to.
+void RemoveStaleTemporaryFiles(const BatchOptions& options, bool runsFiles) {
+    if (runsFiles) RemoveStaleTemporariesOfWorkingDirectory();
+    for (const std::optional<std::string>* path : {&options.json, &options.csv, &options.picture}) {
+        if (!*path || **path == "-") continue;
+        const std::string target = base::FinalTarget(**path);
+        const std::size_t slash = target.rfind('/');
+        base::RemoveStaleTemporaries(slash == std::string::npos ? "." : target.substr(0, slash + 1));
+    }
 }
 
 }  // namespace
@@ -342,34 +442,50 @@ int RunBatch(int argc, char** argv) {
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
     if (options.Measuring() || options.sweep) options.names.clear();
+    const bool runsFiles = !options.sweep && !options.Measuring();
     // A call that runs files needs a working directory: its outputs go there.
-    if (!options.sweep && !options.Measuring() && !InWorkingDirectory()) {
+    if (runsFiles && !InWorkingDirectory()) {
         std::fputs(NotWorkingDirectoryMessage("pelorantis-batch").c_str(), stderr);
         return OutputFailedStatus;
     }
+    // A reader that goes away (`| head`) makes a failed write, said and cleaned up as any other.
+    std::signal(SIGPIPE, SIG_IGN);
     Batch batch;
-    batch.quiet = options.json == "-" || options.csv == "-";
-    // Every output is checked before the first run: a name that cannot be written costs no run.
-    if (!OpenOutputs(options, batch.outputs)) {
-        AbandonOutputs(batch.outputs);
-        return OutputFailedStatus;
-    }
+    // Data on standard output is only data: the names of the files written go to standard error.
+    batch.quiet = options.json == "-" || options.csv == "-" || options.picture == "-";
     try {
+        // Every file is read and checked, and no output may be an input or another output, before
+        // anything is written.
+        std::vector<LoadedFile> files;
+        int status = values && runsFiles ? LoadValues(options, files) : 0;
+        for (std::size_t i = 0; status == 0 && i < options.names.size(); ++i)
+            status = LoadFile(options.names[i], files);
+        if (status != 0) return status;
+        if (const std::string clash = ClashOf(CallTargets(options, files)); !clash.empty())
+            return UsageError(clash);
+        RemoveStaleTemporaryFiles(options, runsFiles);
+        if (!OpenOutputs(options, batch.outputs)) {
+            AbandonOutputs(batch.outputs);
+            return OutputFailedStatus;
+        }
         // For a picture, the runs draw their pattern on a screen as the window would.
         if (batch.outputs.picture) {
             ui::InitGraph();
             batch.screen.emplace();
         }
-        int status = 0;
         if (options.sweep) {
             status = RunSweep(options, batch);
         } else if (options.Measuring()) {
             status = RankMeasure(options, batch);
-        } else if (values) {
-            status = RunValues(options, batch);
         }
-        for (std::size_t i = 0; status == 0 && i < options.names.size(); ++i)
-            status = RunFile(options.names[i], batch);
+        for (std::size_t i = 0; status == 0 && i < files.size(); ++i) {
+            RunFile(files[i], batch);
+            if (const std::string problem = OutputProblem(batch); !problem.empty()) {
+                std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
+                SayWrittenBefore(batch);
+                status = OutputFailedStatus;
+            }
+        }
         if (status != 0) {
             AbandonOutputs(batch.outputs);
             return status;
@@ -379,29 +495,16 @@ int RunBatch(int argc, char** argv) {
         SayFileError(stop, batch);
         return OutputFailedStatus;
     }
-    if (!FinishResults(batch.outputs)) {
+    // What went to standard output must have arrived before the results take their places.
+    if (const std::string problem = OutputProblem(batch); !problem.empty() || !FinishOutputs(batch.outputs)) {
+        if (!problem.empty()) std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
         AbandonOutputs(batch.outputs);
         return OutputFailedStatus;
     }
-    if (batch.outputs.picture) {
-        base::UserOutput& picture = *batch.outputs.picture;
-        try {
-            base::WriteUserOutput(picture, platform::ScreenPng());
-        } catch (const std::runtime_error& failure) {
-            picture.problem = failure.what();
-        }
-        if (const std::string problem = base::FinishUserOutput(picture); !problem.empty()) {
-            std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
-            return OutputFailedStatus;
-        }
-        std::fprintf(batch.quiet ? stderr : stdout, "  wrote %s\n",
-                     base::PrintableName(*options.picture).c_str());
-    }
-    // What went to standard output must have arrived, the results or the names of the files.
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "pelorantis-batch: cannot write standard output: %s\n",
-                     std::strerror(errno > 0 ? errno : EIO));
+    if (batch.outputs.picture && !batch.quiet)
+        std::printf("  wrote %s\n", base::PrintableName(*options.picture).c_str());
+    if (const std::string problem = OutputProblem(batch); !problem.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: %s\n", problem.c_str());
         return OutputFailedStatus;
     }
     return 0;

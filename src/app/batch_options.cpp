@@ -10,9 +10,11 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/version.hpp"
 #include "base/dos_path.hpp"
+#include "base/user_output.hpp"
 
 namespace app {
 namespace {
@@ -277,7 +279,7 @@ std::string TakeValues(const Parser& parser, BatchOptions& options) {
     // What the parser did not take: the end of the options, "--", and an unknown option (which the
     // arguments' own check has said already).
     for (const std::string& extra : parser.app.remaining())
-        if (extra != "--") return "unknown option " + base::PrintableName(extra);
+        if (extra != "--") return "unknown option " + base::EchoedValue(extra);
     for (std::size_t i = 0; i < std::size(OptionTable); ++i) {
         const OptionEntry& entry = OptionTable[i];
         const std::vector<std::string>& values = parser.options[i]->results();
@@ -322,9 +324,28 @@ std::string CombinationProblem(const BatchOptions& options) {
     if (values && !options.names.empty()) return "give parameter files or --phase and --vector, not both";
     if (values && !options.phase) return "--vector needs --phase";
     if (options.stem && !values) return "--name names the files of --phase and --vector";
-    if (options.json == "-" && options.csv == "-")
-        return "--json and --csv cannot both go to standard output";
     return {};
+}
+
+// Data on standard output is only data: one output at most goes there, whether named "-" or by a
+// path that is standard output (/dev/stdout, /dev/fd/1, the file it was sent to). Such a path is
+// written as "-" is, in order with the rest of standard output.
+std::string StandardOutputProblem(BatchOptions& options) {
+    std::vector<std::string> named;
+    const std::pair<const char*, std::optional<std::string> BatchOptions::*> outputs[] = {
+        {"--json", &BatchOptions::json}, {"--csv", &BatchOptions::csv}, {"--png", &BatchOptions::picture}};
+    for (const auto& [flag, member] : outputs) {
+        std::optional<std::string>& value = options.*member;
+        if (!value || !base::IsStandardOutput(*value)) continue;
+        named.push_back(flag);
+        value = "-";
+    }
+    if (named.size() < 2) return {};
+    std::string list;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    return list + (named.size() == 2 ? " cannot both" : " cannot all") +
+           " go to standard output: one output at most may";
 }
 
 // The status of --help and --version: what they printed must have arrived, as every other output
@@ -366,9 +387,10 @@ std::optional<int> ParseBatchOptions(int argc, char** argv, BatchOptions& option
         return PrintedStatus();
     }
     if (problem.empty() && arguments.unknown)
-        problem = "unknown option " + base::PrintableName(*arguments.unknown);
+        problem = "unknown option " + base::EchoedValue(*arguments.unknown);
     if (problem.empty() && arguments.missing != nullptr) problem = ValueMissing(*arguments.missing);
     if (problem.empty()) problem = TakeValues(parser, options);
+    if (problem.empty()) problem = StandardOutputProblem(options);
     if (problem.empty()) problem = CombinationProblem(options);
     if (!problem.empty()) return UsageError(problem);
     return std::nullopt;
@@ -418,7 +440,7 @@ std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureIn
             if (equals == std::string::npos || (name != "psi" && name != "rho") ||
                 !ParseReal(item.substr(equals + 1), value))
                 return "--measure takes psi=DEGREES and/or rho=RATIO, e.g. psi=55.6,rho=9.7, not \"" +
-                       base::PrintableName(item) + "\"";
+                       base::EchoedValue(item) + "\"";
             bool& once = given[name == "psi" ? 0 : 1];
             if (once) return "--measure gives " + name + " once: a measurement has one psi and one rho";
             once = true;
@@ -429,15 +451,15 @@ std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureIn
     for (const std::string& tilt : options.tilts) {
         core::TiltReading reading;
         if (!ParsePair(tilt, reading.tx, reading.ty))
-            return "--tilt takes the holder's reading as TX,TY in degrees, not \"" +
-                   base::PrintableName(tilt) + "\"";
+            return "--tilt takes the holder's reading as TX,TY in degrees, not \"" + base::EchoedValue(tilt) +
+                   "\"";
         input.tilts.push_back(reading);
     }
     if (options.g) {
         core::TiltReading g;
         if (!ParsePair(*options.g, g.tx, g.ty))
             return "--g takes the holder's reading at G as TX,TY in degrees, not \"" +
-                   base::PrintableName(*options.g) + "\"";
+                   base::EchoedValue(*options.g) + "\"";
         input.g = g;
     }
     if (options.sigma && !ParsePair(*options.sigma, input.sigmaAngle, input.sigmaRatio))

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         std::fputs(app::NotWorkingDirectoryMessage("pelorantis").c_str(), stderr);
         return 2;
     }
+    app::RemoveStaleTemporariesOfWorkingDirectory();
 #endif
     base::IgnoreFileSizeSignal();
     // An error stop ends the window program with its report and code. (The page, built without

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/dos_path.hpp"
+#include "base/text_file.hpp"
 
 namespace app {
 namespace {
@@ -47,6 +48,10 @@ std::vector<std::string> MissingWorkingFolders() {
 
 bool InWorkingDirectory() {
     return MissingWorkingFolders().size() < std::size(WorkingFolders);
+}
+
+void RemoveStaleTemporariesOfWorkingDirectory() {
+    for (const char* folder : WorkingFolders) base::RemoveStaleTemporaries(base::HostPath(folder));
 }
 
 TemplateDir FindTemplateDir() {

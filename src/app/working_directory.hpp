@@ -17,6 +17,10 @@ std::vector<std::string> MissingWorkingFolders();
 // is used.
 bool InWorkingDirectory();
 
+// Removes from the working directory's folders the temporary files of programs that were killed
+// outright (see base::RemoveStaleTemporaries).
+void RemoveStaleTemporariesOfWorkingDirectory();
+
 struct TemplateDir {
     enum Where { Installed, SourceTree, Missing };
     Where where = Missing;

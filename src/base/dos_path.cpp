@@ -99,4 +99,19 @@ std::string PrintableName(std::string_view name) {
     return shown;
 }
 
+std::string EchoedValue(std::string_view value, std::size_t longest) {
+    if (value.size() <= longest) {
+        std::string whole = PrintableName(value);
+        if (whole.size() <= longest) return whole;
+    }
+    // Cut between escapes, never inside one, with room for the "...".
+    std::string shown;
+    for (const char c : value) {
+        const std::string next = PrintableName(std::string_view(&c, 1));
+        if (shown.size() + next.size() + 3 > longest) break;
+        shown += next;
+    }
+    return shown + "...";
+}
+
 }  // namespace base

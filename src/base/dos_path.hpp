@@ -23,5 +23,8 @@ std::string FileNameProblem(std::string_view name);
 bool IsPlainFileName(std::string_view name);
 // The name as a message can show it: characters that are not printable ASCII as \xNN.
 std::string PrintableName(std::string_view name);
+// A value a message echoes, as PrintableName shows it but cut to `longest` characters ("..." at the
+// end), so that a value of any length makes a message of a line.
+std::string EchoedValue(std::string_view value, std::size_t longest = 80);
 
 }  // namespace base

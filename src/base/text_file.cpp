@@ -1,7 +1,9 @@
 #include "base/text_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,10 +101,16 @@ int CreateRegistered(const std::string& hostPath) {
     return descriptor;
 }
 
-void ForgetKey(const std::string& key) {
+// Takes `key` off the register; its lock is held.
+void ForgetLocked(const std::string& key) {
     std::vector<std::string>& files = TemporaryFiles();
-    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
     files.erase(std::remove(files.begin(), files.end(), key), files.end());
+}
+
+void ForgetKey(const std::string& key) {
+    TemporaryFiles();
+    const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
+    ForgetLocked(key);
 }
 
 void Forget(const std::string& hostPath) {
@@ -524,6 +532,70 @@ FileProblem FinishWholeFile(TextFile& file) {
         file.temporary.clear();
     }
     return file.problem;
+}
+
+FileProblem PutInPlaceTogether(std::span<TextFile* const> files, void (*betweenRenames)()) {
+    FileProblem first;
+    for (TextFile* file : files)
+        if (CompleteWholeFile(*file).Failed() && !first.Failed()) first = file->problem;
+    if (!first.Failed()) {
+        // Under the register's lock, which the thread that ends the program on a signal takes before
+        // it removes the temporary files: a signal now waits until every rename is done.
+        TemporaryFiles();
+        const std::lock_guard<std::mutex> lock(TemporaryFilesLock());
+        bool renamed = false;
+        for (TextFile* file : files) {
+            if (file->temporary.empty()) continue;
+            if (renamed && betweenRenames) betweenRenames();
+            errno = 0;
+            if (ReplaceFile(file->temporary, file->hostTarget) != 0) {
+                Keep(*file, errno, "cannot write");
+                first = file->problem;
+                break;
+            }
+            ForgetLocked(file->temporary);
+            file->temporary.clear();
+            renamed = true;
+        }
+    }
+    // What was not put in place is removed; its target stays as it was.
+    for (TextFile* file : files) DiscardTemporary(*file);
+    return first;
+}
+
+int RemoveStaleTemporaries(const std::string& hostFolder) {
+    int removed = 0;
+#if !defined(__EMSCRIPTEN__)
+    DIR* folder = ::opendir(hostFolder.empty() ? "." : hostFolder.c_str());
+    if (folder == nullptr) return 0;
+    const std::string_view prefix = ".pelorantis-";
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        // .pelorantis-<process>-<number>, both in digits: nothing else is ours.
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const auto digits = [](std::string_view part) {
+            return !part.empty() && part.size() <= 9 &&
+                   std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+            continue;
+        const pid_t process = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        // A process that exists, whoever's, may still rename its file: only one gone for good leaves
+        // its files to us.
+        if (process <= 0 || process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(folder), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(folder);
+#else
+    static_cast<void>(hostFolder);
+#endif
+    return removed;
 }
 
 void WriteWholeFile(std::string_view dosName, std::string_view bytes) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,19 @@ FileProblem FinishWholeFile(TextFile& file);
 // checked, but not put in place yet. For files that go into place together, each only once all of
 // them are complete; FinishWholeFile then puts it in place (or, after a failure, removes it).
 FileProblem CompleteWholeFile(TextFile& file);
+
+// Files written whole put in place together: each completed (written, synced when durable,
+// closed), and only when all of them are, every one renamed over its target, with the signals that
+// end the program held off until the last rename: a signal or a failure before the renames leaves
+// every target as it was. A rename that fails stops the renames; what was not put in place is
+// removed. The first failure, or none. `betweenRenames` is for tests: called after each rename but
+// the last.
+FileProblem PutInPlaceTogether(std::span<TextFile* const> files, void (*betweenRenames)() = nullptr);
+
+// Removes from a folder (a path of this system) the temporary files `.pelorantis-<process>-<n>` of
+// processes that no longer exist, which a program killed outright (SIGKILL, a power cut) leaves; a
+// living program's are left alone. How many were removed.
+int RemoveStaleTemporaries(const std::string& hostFolder);
 
 // A whole file from bytes in memory (a run's files, screen strips), written as CreateWholeFile
 // does; a failure is the error stop.

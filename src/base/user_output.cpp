@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/dos_path.hpp"
 
@@ -17,8 +18,18 @@ std::string Reason(const char* what, const std::string& path, int error) {
     return std::string(what) + " " + PrintableName(path) + ": " + std::strerror(error > 0 ? error : EIO);
 }
 
-// The path a chain of symbolic links ends at (a link's relative target counts from the link's
-// folder), or the path itself. A loop is left to the open to report.
+// A failed write to a stream. A pipe whose reader has gone (`| head`) is said as what it is: the
+// program ignores SIGPIPE, so that it can remove its temporary files and say so.
+std::string StreamReason(const UserOutput& out, int error) {
+    if (out.path == "-")
+        return error == EPIPE ? "cannot write standard output: standard output was closed"
+                              : Reason("cannot write", "standard output", error);
+    return error == EPIPE ? "cannot write " + PrintableName(out.path) + ": the pipe was closed by its reader"
+                          : Reason("cannot write", out.path, error);
+}
+
+}  // namespace
+
 std::string FinalTarget(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {
@@ -36,6 +47,20 @@ std::string FinalTarget(const std::string& path) {
     }
     return current;
 }
+
+bool IsStandardOutput(const std::string& path) {
+    if (path == "-") return true;
+    struct stat named {};
+    struct stat out {};
+    struct stat null {};
+    if (::stat(path.c_str(), &named) != 0 || ::fstat(1, &out) != 0) return false;
+    // Any number of outputs may be thrown away together.
+    if (S_ISCHR(named.st_mode) && ::stat("/dev/null", &null) == 0 && named.st_rdev == null.st_rdev)
+        return false;
+    return named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
+namespace {
 
 // Closes a stream of its own, unchecked: for a stream let go early.
 void ReleaseStream(UserOutput& out) noexcept {
@@ -110,7 +135,7 @@ void WriteUserOutput(UserOutput& out, std::string_view text) {
     if (out.stream) {
         errno = 0;
         if (std::fwrite(text.data(), 1, text.size(), out.stream) != text.size())
-            out.problem = Reason("cannot write", out.path == "-" ? "standard output" : out.path, errno);
+            out.problem = StreamReason(out, errno);
         return;
     }
     WriteText(out.file, text);
@@ -119,14 +144,12 @@ void WriteUserOutput(UserOutput& out, std::string_view text) {
 
 std::string FinishUserOutput(UserOutput& out) {
     if (out.stream) {
-        const std::string name = out.path == "-" ? "standard output" : out.path;
         errno = 0;
         const bool flushed = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
-        if (!flushed && out.problem.empty()) out.problem = Reason("cannot write", name, errno);
+        if (!flushed && out.problem.empty()) out.problem = StreamReason(out, errno);
         if (out.ownsStream) {
             errno = 0;
-            if (std::fclose(out.stream) != 0 && out.problem.empty())
-                out.problem = Reason("cannot write", name, errno);
+            if (std::fclose(out.stream) != 0 && out.problem.empty()) out.problem = StreamReason(out, errno);
         }
         out.stream = nullptr;
         return out.problem;
@@ -140,6 +163,34 @@ std::string FinishUserOutput(UserOutput& out) {
         if (finished.Failed()) out.problem = Reason("cannot write", out.path, finished.osError);
     }
     return out.problem;
+}
+
+std::vector<std::string> FinishUserOutputsTogether(std::span<UserOutput* const> outputs) {
+    std::vector<std::string> problems;
+    std::vector<TextFile*> files;
+    for (UserOutput* out : outputs) {
+        if (out->stream) {
+            if (const std::string problem = FinishUserOutput(*out); !problem.empty())
+                problems.push_back(problem);
+        } else if (!out->file.temporary.empty()) {
+            if (out->problem.empty() && CompleteWholeFile(out->file).Failed())
+                out->problem = Reason("cannot write", out->path, out->file.problem.osError);
+            if (!out->problem.empty()) problems.push_back(out->problem);
+            files.push_back(&out->file);
+        } else if (!out->problem.empty()) {
+            problems.push_back(out->problem);
+        }
+    }
+    if (!problems.empty()) {
+        for (UserOutput* out : outputs) AbandonUserOutput(*out);
+        return problems;
+    }
+    if (PutInPlaceTogether(files).Failed())
+        for (UserOutput* out : outputs)
+            if (out->file.problem.Failed())
+                problems.push_back(out->problem =
+                                       Reason("cannot write", out->path, out->file.problem.osError));
+    return problems;
 }
 
 void AbandonUserOutput(UserOutput& out) {

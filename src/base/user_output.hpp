@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text_file.hpp"
 
@@ -42,6 +44,17 @@ void WriteUserOutput(UserOutput& out, std::string_view text);
 // Flushes and closes; a file replaced whole takes its target's place only now. The first failure,
 // or empty.
 std::string FinishUserOutput(UserOutput& out);
+// Finishes every output of a command together: the streams flushed, the files replaced whole
+// complete (written, synced, closed), and only when every output was written, every file put in
+// its target's place, with a signal held off until the last rename (base::PutInPlaceTogether). One
+// failure leaves every file's target as it was. The failures, one line each; none when all went.
+std::vector<std::string> FinishUserOutputsTogether(std::span<UserOutput* const> outputs);
+// True for "-" and for a path that names the file standard output is (/dev/stdout, /dev/fd/1, a
+// terminal it writes to, the file it was sent to); never for the null device.
+bool IsStandardOutput(const std::string& path);
+// The path a chain of symbolic links ends at (a link's relative target counts from the link's
+// folder), or the path itself. A loop is left to the open to report.
+std::string FinalTarget(const std::string& path);
 // Gives up: a file replaced whole leaves its target as it was; a stream is closed.
 void AbandonUserOutput(UserOutput& out);
 

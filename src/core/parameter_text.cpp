@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "base/dos_path.hpp"
 #include "base/text_conversions.hpp"
@@ -24,6 +26,7 @@ const char* const Labels[6] = {
 struct Reader {
     base::TextCursor text;
     ParameterProblem problem;
+    bool valueMissing = false;  // refused for a number or a name not found where it belongs
 
     int Line() const { return text.linesRead + 1; }
 
@@ -41,11 +44,13 @@ struct Reader {
     bool Number(const ValueRange& range, const std::string& missing, std::int64_t& value) {
         const std::string word = text.ReadWord();
         const int line = Line();
+        valueMissing = true;
         if (word.empty()) return Refuse(line, "the file ends before " + missing);
         std::int64_t number = 0;
         if (!ParseWholeNumber(word, number))
             return Refuse(line, std::string(range.name) + " is not a whole number: \"" +
                                     base::PrintableName(word) + "\"");
+        valueMissing = false;
         if (!range.Contains(number)) return Refuse(line, range.Refusal(number));
         value = number;
         return true;
@@ -56,7 +61,10 @@ struct Reader {
     bool FileName(const char* name, std::string& value) {
         text.ReadChars(LabelLength);
         const int line = Line();
-        if (text.AtEnd()) return Refuse(line, std::string("the file ends before the ") + name);
+        if (text.AtEnd()) {
+            valueMissing = true;
+            return Refuse(line, std::string("the file ends before the ") + name);
+        }
         value = base::TrimText(text.ReadLine(MaxNameLength));
         if (const std::string why = base::FileNameProblem(value); !why.empty())
             return Refuse(line, std::string(name) + " " + why + ": \"" + base::PrintableName(value) + "\"");
@@ -75,6 +83,30 @@ std::string ParameterProblem::OneLine() const {
     if (line == 0) return what;
     return file + " line " + std::to_string(line) + ": " + what;
 }
+
+namespace {
+
+// Where a parameter file's values are, and more: a text file has a line end there.
+constexpr std::size_t TextCheckLength = 4096;
+
+// Why `text` is not a text file, with the line it shows on, or an empty reason.
+ParameterProblem NotTextProblem(std::string_view text) {
+    const std::string_view head = text.substr(0, TextCheckLength);
+    if (const std::size_t nul = head.find('\0'); nul != std::string_view::npos) {
+        int line = 1;
+        for (std::size_t i = 0; i < nul; ++i)
+            if (head[i] == '\n' || (head[i] == '\r' && (i + 1 >= nul || head[i + 1] != '\n'))) ++line;
+        return {{}, line, "the file is not text: it holds a NUL byte (byte " + std::to_string(nul + 1) + ")"};
+    }
+    if (text.size() > TextCheckLength && head.find_first_of("\r\n") == std::string_view::npos)
+        return {
+            {},
+            1,
+            "the file is not text: no line ends in its first " + std::to_string(TextCheckLength) + " bytes"};
+    return {};
+}
+
+}  // namespace
 
 ParsedParameters ParseParameters(std::string_view text) {
     if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
@@ -101,7 +133,14 @@ ParsedParameters ParseParameters(std::string_view text) {
     if (ok) reader.text.SkipLine();
     ok = ok && reader.FileName("report name", parsed.set.reportFileName);
     ok = ok && reader.FileName("PostScript name", parsed.set.psFileName);
-    if (!ok) return {{}, reader.problem};
+    if (!ok) {
+        // A file that is no text (a picture, a file of NUL bytes named by mistake) has no values to
+        // miss: it is said to be what it is. Other reasons name the offending value already.
+        if (reader.valueMissing)
+            if (ParameterProblem notText = NotTextProblem(text); notText.Refused())
+                return {{}, std::move(notText)};
+        return {{}, reader.problem};
+    }
     input.phase = static_cast<int>(phase);
     input.axialRatio = DefaultAxialRatio[input.phase];
     return parsed;

@@ -57,7 +57,7 @@ int PhaseNumberOf(const std::string& name) {
 PhaseOrRefusal PhaseOfName(std::string_view text) {
     for (int phase = 1; phase <= 8; ++phase)
         if (text == PhaseNames[phase]) return {phase, {}};
-    std::string refusal = "phase \"" + base::PrintableName(text) + "\" is not a phase: write one of ";
+    std::string refusal = "phase \"" + base::EchoedValue(text) + "\" is not a phase: write one of ";
     for (int phase = 1; phase <= 8; ++phase)
         refusal += std::string(phase > 1 ? ", " : "") + PhaseNames[phase];
     // What was most likely meant: the name in another case, or the number a parameter file writes.
@@ -81,8 +81,8 @@ namespace {
 // A given value as a reason shows it: a text quoted, as it came, a value of another kind as its
 // caller shows it; either with its unprintable bytes escaped.
 std::string Shown(const GivenValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return "\"" + base::PrintableName(*text) + "\"";
-    return base::PrintableName(std::get<ShownValue>(value).text);
+    if (const auto* text = std::get_if<std::string>(&value)) return "\"" + base::EchoedValue(*text) + "\"";
+    return base::EchoedValue(std::get<ShownValue>(value).text);
 }
 
 // The whole number a value gives, from a number or its text; false for anything else.

@@ -62,7 +62,7 @@ std::string SweepRequestFromText(const std::string& phases, const std::string& q
     if (!qs.empty()) {
         for (const std::string& symbol : Split(qs)) {
             const int q = QNumberOf(symbol);
-            if (q == 0) return "q \"" + base::PrintableName(symbol) + "\" is not one of t, 1, 1/t, 1/tt";
+            if (q == 0) return "q \"" + base::EchoedValue(symbol) + "\" is not one of t, 1, 1/t, 1/tt";
             request.qs.push_back(q);
         }
     }
@@ -73,7 +73,7 @@ std::string SweepRequestFromText(const std::string& phases, const std::string& q
         const bool read = dots == std::string::npos ? ParseWholeNumber(p, low) && (high = low, true)
                                                     : ParseWholeNumber(p.substr(0, dots), low) &&
                                                           ParseWholeNumber(p.substr(dots + 2), high);
-        if (!read) return "p takes MIN..MAX or one number, e.g. 1..8, not \"" + base::PrintableName(p) + "\"";
+        if (!read) return "p takes MIN..MAX or one number, e.g. 1..8, not \"" + base::EchoedValue(p) + "\"";
         if (!PRange.Contains(low)) return PRange.Refusal(low);
         if (!PRange.Contains(high)) return PRange.Refusal(high);
         request.pMin = static_cast<int>(low);

@@ -17,16 +17,19 @@ constexpr std::size_t MaxParameterFileSize = 1 << 20;
 
 }  // namespace
 
-core::ParameterProblem LoadParameters(core::RunSession& session) {
-    const std::string file = "INPUT\\" + session.paramFileName;
+core::ParsedParameters ReadParameters(const std::string& paramFileName) {
+    const std::string file = "INPUT\\" + paramFileName;
     const std::vector<std::uint8_t> bytes = base::ReadBinaryFile(file, MaxParameterFileSize);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
                                 std::min(bytes.size(), MaxParameterFileSize));
     core::ParsedParameters parsed = core::ParseParameters(text);
-    if (parsed.problem.Refused()) {
-        parsed.problem.file = file;
-        return parsed.problem;
-    }
+    if (parsed.problem.Refused()) parsed.problem.file = file;
+    return parsed;
+}
+
+core::ParameterProblem LoadParameters(core::RunSession& session) {
+    const core::ParsedParameters parsed = ReadParameters(session.paramFileName);
+    if (parsed.problem.Refused()) return parsed.problem;
     core::TakeParameters(session, parsed.set);
     return {};
 }

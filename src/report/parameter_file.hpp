@@ -12,6 +12,8 @@ namespace report {
 // that cannot be opened ends the program; a file whose values the program cannot use is refused as
 // a whole: nothing of it is taken and the reason comes back.
 core::ParameterProblem LoadParameters(core::RunSession& session);
+// The same read and checked without taking it: the parameters, or the refusal naming the file.
+core::ParsedParameters ReadParameters(const std::string& paramFileName);
 
 // Writes the session's parameters under the name typed in the save dialog (empty: pelor.inp; no
 // "." in it: ".inp" is appended) and makes the next run write <stem>.dat and <stem>.ps. A name that

@@ -1,6 +1,7 @@
 #include "report/run_files.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "base/error_stop.hpp"
 #include "base/text_conversions.hpp"
@@ -51,13 +52,12 @@ base::FileProblem TryWriteRunFiles(const core::RunResult& result, const std::str
     }
     // Programs that share the folder put one run's files in place at a time, so a page and a report
     // always come from one run. Their temporary files are their own: only the renames need the lock.
+    // A signal that ends the program waits until the last of them is in place.
     const base::FileLock lock(RunFilesLockName);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!written[i]) continue;
-        if (const base::FileProblem problem = base::FinishWholeFile(files[i]); problem.Failed())
-            return problem;
-    }
-    return {};
+    std::vector<base::TextFile*> complete;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (written[i]) complete.push_back(&files[i]);
+    return base::PutInPlaceTogether(complete);
 }
 
 void WriteRunFiles(const core::RunResult& result, const std::string& reportName, const std::string& psName,

@@ -1,6 +1,7 @@
 // The batch tool's outputs as a user meets them: the paths named on the command line are the
-// user's (every kind of target), a failed write fails, signals leave nothing behind, memory stays
-// flat over any number of runs, and tools sharing a folder write one run's files at a time.
+// user's (every kind of target), no output takes the place of an input or of another output, a
+// failed write fails, signals and killed tools leave nothing behind, memory stays flat over any
+// number of runs, and tools sharing a folder write one run's files at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -106,6 +107,164 @@ TEST(BatchOutputs, EachKindOfTargetIsWrittenAsItsUserMeantOrRefused) {
             }
             EXPECT_EQ(Temporaries(work.root), std::vector<std::string>{});
         }
+}
+
+// Each clash is found before the first run: exit 2, naming both, and every file as it was.
+TEST(BatchOutputs, NoOutputTakesThePlaceOfAnInputOrOfAnotherOutput) {
+    struct Case {
+        const char* kind;
+        const char* prepare;
+        const char* arguments;
+        const char* named;  // what the message says
+    };
+    const Case cases[] = {
+        {"the parameter file as --json", "", "--json INPUT/pelor.inp pelor.inp",
+         "--json INPUT/pelor.inp and the parameter file INPUT\\pelor.inp are one file"},
+        {"a parameter path as --csv, through a link", "ln -s INPUT/pelor.inp in.lnk",
+         "--csv in.lnk ./INPUT/pelor.inp", "--csv in.lnk and the parameter file ./INPUT/pelor.inp"},
+        {"two outputs on one name", "", "--json same.out --csv same.out pelor.inp",
+         "--json same.out and --csv same.out are one file"},
+        {"two outputs through a symbolic link", "echo old > real.out; ln -s real.out link.out",
+         "--json link.out --png real.out", "--json link.out and --png real.out"},
+        {"two outputs through a .. path", "mkdir -p sub", "--json x.out --csv sub/../x.out",
+         "--json x.out and --csv sub/../x.out"},
+        {"two outputs through a hard link", "echo old > a.out; ln a.out b.out", "--json a.out --csv b.out",
+         "--json a.out and --csv b.out"},
+        {"an output on a run's own report", "", "--json OUTPUT/pelor.dat",
+         "--json OUTPUT/pelor.dat and the report OUTPUT\\pelor.dat of INPUT\\pelor.inp"},
+        {"an output on the page of a later file", "", "--png PS/pelor.ps INPUT/pelor.inp pelor.inp",
+         "--png PS/pelor.ps and the page PS\\pelor.ps of INPUT/pelor.inp"},
+        {"an output on the values' report", "", "--phase T4 --vector t,1 --name v --csv OUTPUT/v.dat",
+         "--csv OUTPUT/v.dat and the report OUTPUT\\v.dat of the values given"},
+        {"two outputs of a sweep", "", "--sweep T2 --json s.out --csv ./s.out",
+         "--json s.out and --csv ./s.out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WorkDir work;
+        ASSERT_EQ(std::system(c.prepare), 0);
+        const auto before = work.Files();
+        const testsupport::BatchOutcome outcome = testsupport::RunBatchTool(c.arguments);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+        EXPECT_EQ(work.Files(), before) << outcome.output;
+        EXPECT_EQ(Temporaries(work.root), std::vector<std::string>{});
+    }
+    // What is no clash: files of different runs of one name (a later run replaces them, as in the
+    // window), an input given twice, outputs thrown away together.
+    WorkDir work;
+    EXPECT_EQ(testsupport::RunBatchTool("--json /dev/null --csv /dev/null pelor.inp pelor.inp").status, 0);
+}
+
+// Every parameter file is read and checked before the first run: a bad third one costs no run.
+TEST(BatchOutputs, ABadFileLaterInTheListCostsNoRun) {
+    for (const char* bad : {"bad.inp", "'a b\\c'", "INPUT/notext.inp"}) {
+        SCOPED_TRACE(bad);
+        WorkDir work;
+        work.Write("INPUT/bad.inp", "T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 9\r\n");
+        work.Write("INPUT/notext.inp", std::string(50000, '\0'));
+        const auto before = work.Files();
+        const testsupport::BatchOutcome outcome =
+            testsupport::RunBatchTool(std::string("--json out.json pelor.inp pelor.inp ") + bad);
+        EXPECT_EQ(outcome.status, 2) << outcome.output;
+        EXPECT_EQ(work.Files(), before) << outcome.output;
+    }
+    WorkDir work;
+    work.Write("INPUT/notext.inp", std::string(50000, '\0'));
+    EXPECT_NE(
+        testsupport::RunBatchTool("notext.inp").output.find("the file is not text: it holds a NUL byte"),
+        std::string::npos);
+}
+
+// Data on standard output is only data: the names of the files written go to standard error.
+TEST(BatchOutputs, StandardOutputCarriesOneOutputAndNothingElse) {
+    WorkDir work;
+    const testsupport::BatchOutcome png =
+        testsupport::RunBatchTool("--png - pelor.inp | head -c 8 | od -An -tx1", false);
+    EXPECT_EQ(png.output, " 89 50 4e 47 0d 0a 1a 0a\n");
+    for (const char* json : {"-", "/dev/stdout", "/dev/fd/1"}) {
+        const testsupport::BatchOutcome outcome = testsupport::RunBatchTool(
+            std::string("--json ") + json +
+                " pelor.inp | python3 -c 'import json,sys; print(len(json.load(sys.stdin)))'",
+            false);
+        EXPECT_EQ(outcome.output, "1\n") << json;
+    }
+    for (const char* arguments : {"--json - --png -", "--json /dev/stdout --csv -",
+                                  "--sweep T2 --json - --csv /dev/fd/1", "--json - --csv - --png -"}) {
+        const testsupport::BatchOutcome outcome =
+            testsupport::RunCommand(std::string(PELORANTIS_BATCH) + " " + arguments + " 2>&1 | cat");
+        EXPECT_EQ(outcome.status, 0) << "cat's status";
+        EXPECT_NE(outcome.output.find("go to standard output: one output at most may"), std::string::npos)
+            << arguments << ": " << outcome.output;
+    }
+}
+
+// A reader that goes away early (`| head`) is a failed write: status 1, the reason said, and no
+// temporary file left, at a run, in a sweep and with a picture waiting.
+TEST(BatchOutputs, AClosedPipeIsAFailedWriteAndLeavesNothingBehind) {
+    WorkDir work;
+    std::string files;
+    for (int i = 0; i < 300; ++i) files += " pelor.inp";
+    for (const std::string& arguments :
+         {"--json - --csv out.csv --png out.png" + files, files, std::string("--sweep all --json -"),
+          std::string("--sweep all --csv -")}) {
+        SCOPED_TRACE(arguments.substr(0, 60));
+        const testsupport::BatchOutcome outcome =
+            testsupport::RunCommand("(" + std::string(PELORANTIS_BATCH) + " " + arguments +
+                                    " 2>err.txt; echo $? >status.txt) | head -c 100 >/dev/null");
+        EXPECT_EQ(work.Read("status.txt"), "1\n");
+        EXPECT_NE(work.Read("err.txt").find("cannot write standard output: standard output was closed"),
+                  std::string::npos)
+            << work.Read("err.txt");
+        EXPECT_FALSE(fs::exists(work.root / "out.csv"));
+        EXPECT_EQ(Temporaries(work.root), std::vector<std::string>{});
+    }
+}
+
+// The temporary files of a tool killed outright go at the next start; a living tool's stay, and
+// that tool ends well.
+TEST(BatchOutputs, AToolRemovesTheTemporaryFilesOfToolsThatAreGone) {
+    WorkDir work;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    Wait(gone);
+    const std::string stale = ".pelorantis-" + std::to_string(gone) + "-1";
+    for (const char* folder : {"OUTPUT/", "PS/", "SYSTEM/", "TMP/", ""}) work.Write(folder + stale, "left");
+    work.Write(".pelorantis-x-1", "not ours");
+    // A living tool, writing its results while the other starts.
+    std::vector<std::string> arguments = {"--json", "living.json"};
+    for (int i = 0; i < 1500; ++i) arguments.push_back("pelor.inp");
+    const pid_t living = StartBatch(arguments);
+    const std::string livingTag = ".pelorantis-" + std::to_string(living) + "-";
+    const auto livingTemporaries = [&] {
+        int count = 0;
+        for (const std::string& file : Temporaries(work.root))
+            count += file.find(livingTag) != std::string::npos;
+        return count;
+    };
+    while (livingTemporaries() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const testsupport::BatchOutcome outcome = testsupport::RunBatchTool("--json other.json pelor.inp");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_GE(livingTemporaries(), 1) << "the living tool's file is its own";
+    EXPECT_EQ(Wait(living), 0);
+    EXPECT_TRUE(fs::exists(work.root / "living.json"));
+    for (const char* folder : {"OUTPUT/", "PS/", "SYSTEM/", "TMP/", ""})
+        EXPECT_FALSE(fs::exists(work.root / (folder + stale))) << folder;
+    EXPECT_TRUE(fs::exists(work.root / ".pelorantis-x-1")) << "a name that is not one of ours";
+}
+
+// A long value is cut where a message echoes it.
+TEST(BatchOutputs, EchoedValuesAreCut) {
+    WorkDir work;
+    const std::string digits(100000, '7');
+    for (const std::string& arguments :
+         {"--phase T4 --vector t," + digits, "--phase " + digits + " --vector t,1", "--" + digits,
+          "--sweep T2 --p " + digits + " --json -"}) {
+        const testsupport::BatchOutcome outcome = testsupport::RunBatchTool(arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_LT(outcome.output.size(), 400u) << outcome.output.substr(0, 400);
+        EXPECT_NE(outcome.output.find("777..."), std::string::npos) << outcome.output.substr(0, 400);
+    }
 }
 
 TEST(BatchOutputs, AFailedWriteToStandardOutputFails) {

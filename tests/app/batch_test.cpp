@@ -79,8 +79,10 @@ TEST(BatchTool, ExitStatusTellsWhatWentWrong) {
         {"missing file", "none.inp", nullptr, 1,
          "pelorantis-batch: cannot open INPUT\\none.inp: No such file or directory (error 2)\n"
          "pelorantis-batch: no file was written; no result or picture was written"},
-        {"a missing file after one that ran", "pelor.inp none.inp", nullptr, 1,
-         "written before it: PS\\pelor.ps, OUTPUT\\pelor.dat, SYSTEM\\table1.dat; no result"},
+        {"a missing file after one that could run: every file is read before the first run",
+         "pelor.inp none.inp", nullptr, 1,
+         "pelorantis-batch: cannot open INPUT\\none.inp: No such file or directory (error 2)\n"
+         "pelorantis-batch: no file was written; no result or picture was written"},
         {"missing OUTPUT", "", [](const WorkDir& w) { std::filesystem::remove_all(w.root / "OUTPUT"); }, 1,
          "pelorantis-batch: cannot create OUTPUT\\pelor.dat: No such file or directory (error 2)\n"
          "pelorantis-batch: no file was written; no result"},
@@ -354,7 +356,8 @@ TEST(BatchTool, OptionsAreTypedEitherWay) {
         {"--json=", "--json needs a file name"},
         {"--name= pelor.inp", "--name needs a file name"},
         {"--phase T4 --vector", "--vector needs a value"},
-        {"--phase T4 --vector t,1 --json=- --csv=-", "--json and --csv cannot both go to standard output"},
+        {"--phase T4 --vector t,1 --json=- --csv=-",
+         "--json and --csv cannot both go to standard output: one output at most may"},
         {"-x.inp", "unknown option -x.inp"},
         {"--phase T4 --vector t,1 --json=- --frobnicate=1", "unknown option --frobnicate=1"},
     };

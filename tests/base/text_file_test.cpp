@@ -1,7 +1,10 @@
 #include "base/text_file.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -328,6 +331,49 @@ TEST(TextFile, FilesLetGoUnfinishedCloseAndLeaveNoTemporary) {
 
 // A moved file is its new owner's: the old one neither closes it nor removes its temporary, and a
 // file moved over another lets the other go.
+// Files put in place together: a signal that ends the program before the renames leaves every old
+// file, one that comes between the first and the last rename waits for the last. The program's
+// ending is in a child, which ends as the tool would on SIGTERM.
+TEST(TextFile, FilesPutInPlaceTogetherAreAllNewOrAllOld) {
+    for (const bool betweenRenames : {false, true}) {
+        SCOPED_TRACE(betweenRenames ? "the signal between the renames" : "the signal before them");
+        WorkDir work;
+        const char* const names[] = {"OUTPUT/a.out", "OUTPUT/b.out", "OUTPUT/c.out"};
+        for (const char* name : names) work.Write(name, "old");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            base::RemoveTemporaryFilesOnSignals();
+            base::TextFile files[3];
+            std::vector<base::TextFile*> all;
+            for (int i = 0; i < 3; ++i) {
+                base::CreateWholeHostFile(files[i], names[i], names[i]);
+                base::WriteText(files[i], "new");
+                all.push_back(&files[i]);
+            }
+            const auto signalSelf = [] {
+                ::kill(::getpid(), SIGTERM);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            };
+            if (!betweenRenames) signalSelf();
+            static bool signalled = false;
+            base::PutInPlaceTogether(all, betweenRenames ? +[] {
+                if (std::exchange(signalled, true)) return;
+                ::kill(::getpid(), SIGTERM);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+                                                         : nullptr);
+            std::this_thread::sleep_for(std::chrono::seconds(2));  // the signal ends it meanwhile
+            ::_exit(0);
+        }
+        int raw = 0;
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+        for (const char* name : names) EXPECT_EQ(work.Read(name), betweenRenames ? "new" : "old") << name;
+        EXPECT_EQ(work.Leftovers(), std::vector<std::string>{});
+    }
+}
+
 TEST(TextFile, AMovedFileBelongsToItsNewOwner) {
     WorkDir work;
     work.Write("OUTPUT/old.dat", "old\r\n");
