@@ -62,17 +62,21 @@ constexpr const char* UsageModes =
 
 constexpr const char* UsageFiles =
     "FILE after --json, --csv and --png is a path of this system, used as given, not a name inside\n"
-    "INPUT. A file is replaced whole when every run ran (through a link, the file it points to); a\n"
-    "pipe or a device is written to as the runs go; a read-only file, a directory or a path whose\n"
-    "folder does not exist is refused before the first run.\n"
+    "INPUT. A file is replaced whole when every run ran (through a link, the file it points to), the\n"
+    "results and the picture together; a pipe or a device is written to as the runs go; one output at\n"
+    "most goes to standard output (-, /dev/stdout), and the names of the files written then go to\n"
+    "standard error. A read-only file, a directory or a path whose folder does not exist is refused\n"
+    "before the first run (status 1), and so is an output that is an input, another output or a\n"
+    "file a run writes (status 2).\n"
     "\n"
     "Exit status: 0 when every run ran; 2 for a usage error or a refused input (a parameter file, the\n"
     "values given, a measurement, a sweep; the reason is printed, no result or picture is written);\n"
     "1 when a file could not be read or written (a parameter file, a file of the working directory,\n"
-    "the results, the picture, standard output: the file and the reason are printed, and which files\n"
-    "were written before it). Outside a working directory the tool says where the template of one\n"
-    "is (share/pelorantis/workdir under the install prefix) and how to copy it. SIGTERM, SIGINT and\n"
-    "SIGHUP end it with 128 + the signal, leaving no temporary file behind.\n";
+    "the results, the picture, standard output, also when its reader went away: the file and the\n"
+    "reason are printed, and which files were written before it). Outside a working directory the\n"
+    "tool says where the template of one is (share/pelorantis/workdir under the install prefix) and\n"
+    "how to copy it. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal, leaving no temporary\n"
+    "file behind; those of a tool killed outright are removed by the next one started there.\n";
 
 // A value of --vector: Q,P.
 std::string AddVector(BatchOptions& options, const std::string& text) {

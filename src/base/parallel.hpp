@@ -33,8 +33,9 @@ inline unsigned UsableCores() {
 // whenever the next one to take is not done; it does so inside waiting(f), which must call f (the
 // Python module lets go of its interpreter lock there). The first exception of a work(i) or a
 // take(i) comes out once every thread has stopped; nothing is taken after it. With `ahead` above 0
-// the other threads start no item more than `ahead` past the last one taken, so that what the
-// items hold stays bounded however slowly they are taken.
+// the items are worked out on `threads` other threads, none more than `ahead` past the last one
+// taken, so that what the items hold stays bounded however slowly they are taken; the calling
+// thread only takes them.
 template <typename Work, typename Take, typename Waiting>
 void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take take, Waiting waiting,
                         std::size_t ahead = 0) {
@@ -52,7 +53,7 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
         next = count;
     };
     // One item worked out; false when none is left. `bounded`: wait first until it is near enough
-    // the items taken (the calling thread never waits so: it takes them).
+    // the items taken.
     const auto workOne = [&](bool bounded) {
         const std::size_t i = next.fetch_add(1);
         if (i >= count) return false;
@@ -67,8 +68,11 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
         done[i].notify_all();
         return true;
     };
+    // Bounded, the calling thread only takes: were it to work out an item far ahead as well, the
+    // others would wait for it to take the next one. It then has `threads` others to wait for.
+    const unsigned others = ahead > 0 ? threads : threads - 1;
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
+    for (unsigned t = 0; t < others; ++t)
         pool.emplace_back([&] {
             while (workOne(true)) {
             }
@@ -85,7 +89,7 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
         for (std::size_t i = 0; i < count; ++i) {
             if (!done[i]) {
                 waiting([&] {
-                    while (!done[i] && workOne(false)) {
+                    while (!done[i] && (others == 0 || ahead == 0) && workOne(false)) {
                     }
                     done[i].wait(false);
                 });
@@ -96,7 +100,9 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
             }
             take(i);
             taken = i + 1;
-            if (ahead > 0) taken.notify_all();
+            // The waiting threads are woken a quarter of the way at a time, not at every item: on
+            // fewer cores than threads each wake-up is a switch.
+            if (ahead > 0 && (i + 1) % std::max<std::size_t>(1, ahead / 4) == 0) taken.notify_all();
         }
     } catch (...) {
         fail(std::current_exception());
