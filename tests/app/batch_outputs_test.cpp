@@ -310,6 +310,15 @@ TEST(BatchOutputs, MemoryStaysFlatOverManyRuns) {
     const long after100 = peak(100);
     const long after2000 = peak(2000);
     EXPECT_LT(after2000 - after100, 2048) << after100 << " KB after 100 runs, " << after2000 << " after 2000";
+    // A sweep writes each run's text as it is taken: 32 runs or 8,160 (34 MB of JSON) alike.
+    const auto sweepPeak = [](const char* phases, const char* p) {
+        long kilobytes = 0;
+        EXPECT_EQ(Wait(StartBatch({"--sweep", phases, "--p", p, "--json", "sweep.json"}), &kilobytes), 0);
+        return kilobytes;
+    };
+    const long small = sweepPeak("T2", "1..8");
+    const long large = sweepPeak("all", "1..255");
+    EXPECT_LT(large - small, 8192) << small << " KB for 32 runs, " << large << " for 8,160";
 }
 
 // Tools of different phases write the same two names over and over; whenever the files are read
