@@ -140,18 +140,20 @@ FoundBeam BrightestNeighbourhood(const Plane& image) {
     return beam;
 }
 
-// The background and the noise as functions of the distance from the beam: per ring of 1 pixel the
+constexpr double RingsPerPixel = 2;
+
+// The background and the noise as functions of the distance from the beam: per ring of half a pixel the
 // median and (median - lower quartile) / 0.6745 of its samples. Spots fill a small share of any
 // ring, so they move neither much; the halo, however steep, is followed ring by ring. Far from the
 // beam every fourth sample is enough.
 struct RadialProfile {
     double cx = 0;
     double cy = 0;
-    std::vector<float> level;  // at the ring's middle radius, b + 0.5
+    std::vector<float> level;  // at the ring's middle radius, (b + 0.5) / RingsPerPixel
     std::vector<float> noise;
 
     double Interpolate(const std::vector<float>& table, double r) const {
-        const double t = std::max(0.0, r - 0.5);
+        const double t = std::max(0.0, r * RingsPerPixel - 0.5);
         const std::size_t i = static_cast<std::size_t>(t);
         if (i + 1 >= table.size()) return table.back();
         const double f = t - static_cast<double>(i);
@@ -170,7 +172,7 @@ RadialProfile MeasureProfile(const Plane& image, double cx, double cy, float sat
     const int w = image.width, h = image.height;
     const double far = std::max({std::hypot(cx, cy), std::hypot(w - 1 - cx, cy), std::hypot(cx, h - 1 - cy),
                                  std::hypot(w - 1 - cx, h - 1 - cy)});
-    const std::size_t rings = static_cast<std::size_t>(far) + 2;
+    const std::size_t rings = static_cast<std::size_t>(far * RingsPerPixel) + 2;
     std::vector<std::uint32_t> count(rings + 1);
     std::vector<std::uint32_t> ringOf;
     std::vector<float> valueOf;
@@ -185,7 +187,7 @@ RadialProfile MeasureProfile(const Plane& image, double cx, double cy, float sat
             if ((!nearRow || std::fabs(dx) >= NearRadius) && ((x | y) & 1)) continue;
             const float v = image.at(x, y);
             if (v >= saturation) continue;
-            const auto ring = static_cast<std::uint32_t>(std::sqrt(dx * dx + dy * dy));
+            const auto ring = static_cast<std::uint32_t>(std::sqrt(dx * dx + dy * dy) * RingsPerPixel);
             ringOf.push_back(ring);
             valueOf.push_back(v);
             ++count[ring];
@@ -223,7 +225,7 @@ RadialProfile MeasureProfile(const Plane& image, double cx, double cy, float sat
     // The noise of one ring's quartiles is itself noisy: far from the beam, where it changes slowly,
     // a running mean over 9 rings.
     std::vector<float> smooth = profile.noise;
-    for (std::size_t r = NearRadius / 2; r < rings; ++r) {
+    for (std::size_t r = static_cast<std::size_t>(NearRadius * RingsPerPixel / 2); r < rings; ++r) {
         double s = 0;
         int n = 0;
         for (std::size_t k = r >= 4 ? r - 4 : 0; k <= std::min(rings - 1, r + 4); ++k, ++n)
@@ -425,18 +427,28 @@ SpotsResult FindSpots(const ImageView& view, const SpotOptions& options) {
     // would leave a false spot: nothing is looked for where a quarter pixel moves the background by
     // more than three times the noise.
     double exclusion = beam.saturated ? beam.radius + 1 : 1.5;
-    for (std::size_t r = 1; r + 1 < profile.level.size() && r < 200; ++r) {
-        const double slope = std::fabs(profile.level[r + 1] - profile.level[r - 1]) / 2;
-        if (0.25 * slope > 3 * std::max(profile.noise[r], 1e-6f)) exclusion = std::max(exclusion, r + 1.0);
-        if (static_cast<double>(r) > exclusion + 8) break;
+    const std::size_t rings = profile.level.size();
+    const auto ringRadius = [](std::size_t r) { return (static_cast<double>(r) + 0.5) / RingsPerPixel; };
+    const auto slopeAt = [&](std::size_t r) {  // counts per pixel
+        return std::fabs(profile.level[r + 1] - profile.level[r - 1]) / 2 * RingsPerPixel;
+    };
+    for (std::size_t r = 1; r + 1 < rings && ringRadius(r) < 200; ++r) {
+        if (0.25 * slopeAt(r) > 3 * std::max(profile.noise[r], 1e-6f))
+            exclusion = std::max(exclusion, ringRadius(r) + 0.5);
+        if (ringRadius(r) > exclusion + 8) break;
     }
     beam.exclusion = exclusion;
     result.beam = beam;
 
-    // The gain: the noise's variance grows with the background by gain per count.
+    // The gain: the noise's variance grows with the background by gain per count, seen where the
+    // profile is flat enough within a ring not to widen its quartiles.
     {
         double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (std::size_t r = static_cast<std::size_t>(exclusion) + 2; r < profile.level.size(); r += 3) {
+        std::vector<float> noises;
+        for (std::size_t r = 1; r + 1 < rings; ++r) {
+            if (ringRadius(r) < exclusion + 2) continue;
+            noises.push_back(profile.noise[r]);
+            if (slopeAt(r) / RingsPerPixel > 0.3 * profile.noise[r]) continue;
             const double x = profile.level[r], y = static_cast<double>(profile.noise[r]) * profile.noise[r];
             n += 1;
             sx += x;
@@ -446,13 +458,11 @@ SpotsResult FindSpots(const ImageView& view, const SpotOptions& options) {
         }
         const double det = n * sxx - sx * sx;
         result.gain = n > 3 && det > 0 ? std::max(0.0, (n * sxy - sx * sy) / det) : 0;
-        std::vector<float> noises(
-            profile.noise.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                        profile.noise.size() - 1, static_cast<std::size_t>(exclusion))),
-            profile.noise.end());
-        std::nth_element(noises.begin(), noises.begin() + static_cast<std::ptrdiff_t>(noises.size() / 2),
-                         noises.end());
-        result.noise = noises[noises.size() / 2];
+        if (!noises.empty()) {
+            std::nth_element(noises.begin(), noises.begin() + static_cast<std::ptrdiff_t>(noises.size() / 2),
+                             noises.end());
+            result.noise = noises[noises.size() / 2];
+        }
     }
 
     // The image without its background, smoothed for the search.
@@ -465,7 +475,9 @@ SpotsResult FindSpots(const ImageView& view, const SpotOptions& options) {
         float* row = &image.at(0, y);
         for (int x = 0; x < w; ++x) {
             const double dx = x - beam.x;
-            row[x] -= static_cast<float>(profile.Level(std::sqrt(dx * dx + dy * dy)));
+            const double r = std::sqrt(dx * dx + dy * dy);
+            // Inside the exclusion the beam's core is no background to subtract: nothing there.
+            row[x] = r < exclusion ? 0.0f : row[x] - static_cast<float>(profile.Level(r));
         }
     }
     Plane smooth, scratch;

@@ -451,6 +451,12 @@ TwoFoldFrame FitTwoFoldFrame(const std::vector<FoundSpot>& spots, const std::opt
 
     // The mirror lines (the axis and the in-plane row through the origin): for each spot on the
     // frame, is its image about each seen?
+    // Only images that fall where spots were looked for count (the spots' extent, a little inside).
+    P2 low = p.front(), high = p.front();
+    for (const P2& q : p) {
+        low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+        high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+    }
     double seen = 0, looked = 0;
     for (const FrameSpot& f : frame.spots) {
         if (f.column < 0) continue;
@@ -459,6 +465,8 @@ TwoFoldFrame FitTwoFoldFrame(const std::vector<FoundSpot>& spots, const std::opt
         const double weight = std::sqrt(std::max(spots[f.spot].intensity, 0.0));
         const double reach = std::max(1.0, 4 * Effective(sigma[f.spot]));
         for (const P2 image : {o + along * t - across * w, o - along * t + across * w}) {
+            if (image.x < low.x + 3 || image.y < low.y + 3 || image.x > high.x - 3 || image.y > high.y - 3)
+                continue;
             looked += weight;
             if (grid.Nearest(image, reach, static_cast<int>(f.spot)) >= 0) seen += weight;
         }
