@@ -1,6 +1,7 @@
 #include "core/spots.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,17 +59,25 @@ struct Region {
 };
 
 std::vector<Region> SaturatedRegions(const Plane& image, float level) {
+    // The saturated samples are few: their indices, sorted, stand in for a mask of the image.
+    std::vector<int> at;
+    for (std::size_t i = 0; i < image.v.size(); ++i)
+        if (image.v[i] >= level) at.push_back(static_cast<int>(i));
+    std::vector<std::uint8_t> seen(at.size());
+    const auto indexOf = [&](int p) {
+        const auto it = std::lower_bound(at.begin(), at.end(), p);
+        return it != at.end() && *it == p ? static_cast<std::ptrdiff_t>(it - at.begin()) : -1;
+    };
     std::vector<Region> regions;
-    std::vector<std::uint8_t> seen(image.v.size());
     std::vector<int> stack;
     const int w = image.width, h = image.height;
-    for (std::size_t start = 0; start < image.v.size(); ++start) {
-        if (seen[start] || !(image.v[start] >= level)) continue;
+    for (std::size_t start = 0; start < at.size(); ++start) {
+        if (seen[start]) continue;
         Region r;
         r.x0 = w;
         r.y0 = h;
         double sx = 0, sy = 0;
-        stack.assign(1, static_cast<int>(start));
+        stack.assign(1, at[start]);
         seen[start] = 1;
         while (!stack.empty()) {
             const int p = stack.back();
@@ -84,11 +93,10 @@ std::vector<Region> SaturatedRegions(const Plane& image, float level) {
             const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
             for (const auto& n : next) {
                 if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-                const std::size_t q = static_cast<std::size_t>(n[1]) * static_cast<std::size_t>(w) +
-                                      static_cast<std::size_t>(n[0]);
-                if (seen[q] || !(image.v[q] >= level)) continue;
-                seen[q] = 1;
-                stack.push_back(static_cast<int>(q));
+                const std::ptrdiff_t q = indexOf(n[1] * w + n[0]);
+                if (q < 0 || seen[static_cast<std::size_t>(q)]) continue;
+                seen[static_cast<std::size_t>(q)] = 1;
+                stack.push_back(n[1] * w + n[0]);
             }
         }
         r.x = sx / r.pixels;
@@ -246,11 +254,15 @@ void Smooth(const Plane& in, Plane& out, Plane& scratch) {
     for (int y = 0; y < h; ++y) {
         const float* r = &in.v[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
         float* o = &scratch.at(0, y);
-        for (int x = 0; x < w; ++x) {
+        const auto clamped = [&](int x) {
             const float a = r[std::max(x - 2, 0)], b = r[std::max(x - 1, 0)], c = r[x],
                         d = r[std::min(x + 1, w - 1)], e = r[std::min(x + 2, w - 1)];
-            o[x] = (a + e + 4 * (b + d) + 6 * c) * (1.0f / 16);
-        }
+            return (a + e + 4 * (b + d) + 6 * c) * (1.0f / 16);
+        };
+        for (int x = 0; x < std::min(2, w); ++x) o[x] = clamped(x);
+        for (int x = 2; x + 2 < w; ++x)
+            o[x] = (r[x - 2] + r[x + 2] + 4 * (r[x - 1] + r[x + 1]) + 6 * r[x]) * (1.0f / 16);
+        for (int x = std::max(2, w - 2); x < w; ++x) o[x] = clamped(x);
     }
     for (int y = 0; y < h; ++y) {
         const float* a = &scratch.at(0, std::max(y - 2, 0));
@@ -294,19 +306,32 @@ bool Refine(const Plane& residual, int px, int py, double noise, double gain, Fo
         const int x0 = std::max(0, px - reach), x1 = std::min(w - 1, px + reach);
         const int y0 = std::max(0, py - reach), y1 = std::min(h - 1, py + reach);
         const double k = -1 / (2 * sw * sw);
+        // The weight is separable: one row and one column of exponentials per step.
+        std::array<double, 25> gx{}, gy{};
+        for (int x = x0; x <= x1; ++x)
+            gx[static_cast<std::size_t>(x - x0)] = std::exp(std::max((x - cx) * (x - cx) * k, -80.0));
+        for (int y = y0; y <= y1; ++y)
+            gy[static_cast<std::size_t>(y - y0)] = std::exp(std::max((y - cy) * (y - cy) * k, -80.0));
         double s = 0, sx = 0, sy = 0, sr = 0, ws = 0;
         for (int y = y0; y <= y1; ++y) {
             const double dy = y - cy;
+            const double wy = gy[static_cast<std::size_t>(y - y0)];
+            const float* row = residual.v.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            double rs = 0, rsx = 0, rsxx = 0, rw = 0;
             for (int x = x0; x <= x1; ++x) {
                 const double dx = x - cx;
-                const double g = std::exp((dx * dx + dy * dy) * k);
-                const double v = g * residual.at(x, y);
-                s += v;
-                sx += v * dx;
-                sy += v * dy;
-                sr += v * (dx * dx + dy * dy);
-                ws += g * g;
+                const double g = gx[static_cast<std::size_t>(x - x0)];
+                const double v = g * row[x];
+                rs += v;
+                rsx += v * dx;
+                rsxx += v * dx * dx;
+                rw += g * g;
             }
+            s += wy * rs;
+            sx += wy * rsx;
+            sy += wy * rs * dy;
+            sr += wy * (rsxx + rs * dy * dy);
+            ws += wy * wy * rw;
         }
         if (!(s > 0)) return false;
         const double mx = sx / s, my = sy / s;
@@ -382,17 +407,24 @@ SpotsResult FindSpots(const ImageView& view, const SpotOptions& options) {
     }
     // A sample that is not a number is no measurement: the lowest finite value stands in for it.
     float lowest = std::numeric_limits<float>::infinity(), top = -std::numeric_limits<float>::infinity();
-    for (const float v : image.v)
-        if (std::isfinite(v)) {
+    if (view.type == SampleType::Float32) {
+        for (const float v : image.v)
+            if (std::isfinite(v)) {
+                lowest = std::min(lowest, v);
+                top = std::max(top, v);
+            }
+        if (!std::isfinite(lowest)) {
+            result.refusal = "the image holds no finite sample";
+            return result;
+        }
+        for (float& v : image.v)
+            if (!std::isfinite(v)) v = lowest;
+    } else {
+        for (const float v : image.v) {
             lowest = std::min(lowest, v);
             top = std::max(top, v);
         }
-    if (!std::isfinite(lowest)) {
-        result.refusal = "the image holds no finite sample";
-        return result;
     }
-    for (float& v : image.v)
-        if (!std::isfinite(v)) v = lowest;
 
     float saturation = std::numeric_limits<float>::infinity();
     if (options.saturation > 0) {
