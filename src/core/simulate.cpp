@@ -501,11 +501,13 @@ VectorExcitation VectorExcitationAt(int phase, int q, int p, const std::array<in
         const Vector3 g = ReflectionVector(phase, image, settings);
         const double s = Dot(g, frame.beam) + lambda * Dot(g, g) / 2;
         if (first || std::fabs(s) < std::fabs(best.excitationError)) {
-            best = {image, s, Dot(g, frame.xAxis), Dot(g, frame.yAxis), false};
+            best = {image, s, Dot(g, frame.xAxis), Dot(g, frame.yAxis), 0, false};
             first = false;
         }
     }
     best.excited = std::fabs(best.excitationError) <= tolerance;
+    best.intensity = ReflectionIntensity(phase, best.indices, settings) *
+                     ShapeFactor(best.excitationError, settings.shapeWidth);
     return best;
 }
 

@@ -114,6 +114,9 @@ struct VectorExcitation {
     double excitationError = 0;    // its s, 1/A
     double x = 0;                  // its place in the pattern, 1/A
     double y = 0;
+    // What the pattern would give it (shape factor included), listed or not: V(1/tt) is excited
+    // at many zone axes but weaker than the least intensity a pattern keeps.
+    double intensity = 0;
     bool excited = false;  // |s| <= the tolerance
 };
 VectorExcitation VectorExcitationAt(int phase, int q, int p, const std::array<int, 6>& zoneAxis,

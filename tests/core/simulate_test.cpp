@@ -436,6 +436,7 @@ TEST(VectorExcitation, TheExcitedFormIsAnEquivalentOfVAndListedInThePattern) {
     EXPECT_NEAR(listed->excitationError, v.excitationError, 1e-12);
     EXPECT_NEAR(listed->x, v.x, 1e-12);
     EXPECT_NEAR(listed->y, v.y, 1e-12);
+    EXPECT_NEAR(listed->intensity, v.intensity, 1e-15);
     // A zone axis far from V's trace: A, where V lies P / c off the zero layer.
     const core::VectorExcitation atA = core::VectorExcitationAt(1, 1, 1, AxisA, FlatSphere());
     EXPECT_FALSE(atA.excited);
