@@ -26,4 +26,12 @@ void BM_RankMeasurement(benchmark::State& bench) {
 }
 BENCHMARK(BM_RankMeasurement)->Args({1, 0})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMicrosecond);
 
+// Every P a parameter file allows (255): the ranking a pointer follows must still keep up.
+void BM_RankMeasurementEveryP(benchmark::State& bench) {
+    core::MeasureInput input = Measurement(static_cast<int>(bench.range(0)), bench.range(1) != 0);
+    input.maxP = 255;
+    for (auto _ : bench) benchmark::DoNotOptimize(core::RankMeasurement(input));
+}
+BENCHMARK(BM_RankMeasurementEveryP)->Args({1, 0})->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMicrosecond);
+
 }  // namespace

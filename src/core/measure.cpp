@@ -85,7 +85,8 @@ struct Prediction {
     int rows = 0;                           // trace rows in the table
 };
 
-Prediction Predict(int q, int p, float axialRatio) {
+// `tilts`: with the rows and their tilts, which only tilt readings need (a trace table each).
+Prediction Predict(int q, int p, float axialRatio, bool tilts) {
     Prediction h;
     h.q = q;
     h.p = p;
@@ -94,6 +95,7 @@ Prediction Predict(int q, int p, float axialRatio) {
     h.rho = p / std::sin(static_cast<double>(h.alpha));
     // The rows the run's trace table holds (a large P ends it early); their tilts from the great
     // circle, not a run: a ranking follows the pointer, and a run's table agrees to 1e-4.
+    if (!tilts) return h;
     h.rows = std::min(MaxRow, static_cast<int>(TraceTableOf(h.alpha).size()));
     for (int k = 1; k <= h.rows; ++k)
         h.tilt[static_cast<std::size_t>(k)] = TiltFromG(TraceAngleOnGreatCircle(h.alphaDegrees, k), k);
@@ -115,18 +117,27 @@ MeasuredTilts MeasureTilts(const MeasureInput& input) {
     return measured;
 }
 
+// One choice of rows for the readings, before it is kept as a TiltAssignment: the ranking weighs
+// every choice of every set, and keeps only the few near each set's best.
+struct RowChoice {
+    std::array<int, MaxRow + 1> rows{};
+    double chi2 = 0;
+};
+
 // Every increasing choice of rows for the readings, with the chi-square of their tilts, best first
 // (equal ones in the order of the rows). From a named G the rows are 1..5, G itself excluded;
 // otherwise 0..5, the first reading perhaps G. Empty when the trace has too few rows for the
-// readings.
-std::vector<TiltAssignment> AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma) {
+// readings (or when there are more readings than rows of any trace).
+std::vector<RowChoice> AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma) {
     const int m = static_cast<int>(measured.angles.size());
-    if (m == 0) return {TiltAssignment{}};
-    if (!measured.fromG && m == 1) return {TiltAssignment{{0}, 0}};  // one reading alone measures nothing
-    std::vector<TiltAssignment> all;
-    std::vector<int> pick(static_cast<std::size_t>(m));
+    if (m == 0) return {RowChoice{}};
+    if (!measured.fromG && m == 1) return {RowChoice{{0}, 0}};  // one reading alone measures nothing
+    std::vector<RowChoice> all;
+    if (m > MaxRow + 1) return all;
+    all.reserve(20);  // the most there are: 3 readings of 6 rows
+    RowChoice pick;
     const auto tilt = [&](int i) {
-        return h.tilt[static_cast<std::size_t>(pick[static_cast<std::size_t>(i)])];
+        return h.tilt[static_cast<std::size_t>(pick.rows[static_cast<std::size_t>(i)])];
     };
     const auto walk = [&](auto&& self, int j, int from) -> void {
         if (j == m) {
@@ -135,17 +146,19 @@ std::vector<TiltAssignment> AssignRows(const Prediction& h, const MeasuredTilts&
                 const double predicted = measured.fromG ? tilt(i) : tilt(i) - tilt(0);
                 chi2 += Square((measured.angles[static_cast<std::size_t>(i)] - predicted) / sigma);
             }
-            all.push_back({pick, chi2});
+            pick.chi2 = chi2;
+            all.push_back(pick);
             return;
         }
         for (int k = from; k <= h.rows - (m - 1 - j); ++k) {
-            pick[static_cast<std::size_t>(j)] = k;
+            pick.rows[static_cast<std::size_t>(j)] = k;
             self(self, j + 1, k + 1);
         }
     };
     walk(walk, 0, measured.fromG ? 1 : 0);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const TiltAssignment& a, const TiltAssignment& b) { return a.chi2 < b.chi2; });
+    // At most 20 choices: sorted in place, stably, without the buffer a stable sort allocates.
+    for (std::size_t i = 1; i < all.size(); ++i)
+        for (std::size_t k = i; k > 0 && all[k].chi2 < all[k - 1].chi2; --k) std::swap(all[k], all[k - 1]);
     return all;
 }
 
@@ -297,13 +310,15 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
     const float axialRatio = DefaultAxialRatio[input.phase];
     const int maxP = input.maxP > 0 ? input.maxP : MaxWindowP(input.phase);
     const MeasuredTilts measured = MeasureTilts(input);
+    // Readings that measure a tilt: from G each one, otherwise each after the first.
+    const bool tiltsMeasured = measured.angles.size() > (measured.fromG ? 0u : 1u);
 
     std::vector<Prediction> predictions;
     MeasureResult result;
     for (int q = 1; q <= 4; ++q) {
         for (int p = 1; p <= maxP; ++p) {
-            const Prediction h = Predict(q, p, axialRatio);
-            std::vector<TiltAssignment> fits = AssignRows(h, measured, input.sigmaAngle);
+            const Prediction h = Predict(q, p, axialRatio, tiltsMeasured);
+            std::vector<RowChoice> fits = AssignRows(h, measured, input.sigmaAngle);
             if (fits.empty()) continue;  // its trace has fewer rows than there are readings
             Hypothesis hypothesis;
             hypothesis.q = q;
@@ -313,11 +328,14 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
             double chi2 = 0;
             if (input.psi) chi2 += Square((*input.psi - h.alphaDegrees) / input.sigmaAngle);
             if (input.rho) chi2 += Square(std::log(*input.rho / h.rho) / input.sigmaRatio);
-            for (TiltAssignment& fit : fits) fit.chi2 += chi2;
+            for (RowChoice& fit : fits) fit.chi2 += chi2;
+            const auto rowsOf = [&](const RowChoice& fit) {
+                return std::vector<int>(fit.rows.begin(), fit.rows.begin() + measured.angles.size());
+            };
             hypothesis.chi2 = fits.front().chi2;
-            hypothesis.tiltRows = fits.front().rows;
-            for (TiltAssignment& fit : fits)
-                if (fit.chi2 - hypothesis.chi2 < 1) hypothesis.assignments.push_back(std::move(fit));
+            hypothesis.tiltRows = rowsOf(fits.front());
+            for (const RowChoice& fit : fits)
+                if (fit.chi2 - hypothesis.chi2 < 1) hypothesis.assignments.push_back({rowsOf(fit), fit.chi2});
             // Exactly the same alpha in another phase: (Tn, P) and (T2n, 2P), the c/a scaling with n.
             for (int other = 1; other <= 8; ++other) {
                 if (other == input.phase) continue;
@@ -343,30 +361,61 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
     // Two sets cannot be told apart when their chi-square differ by less than 1, or when their
     // predictions of what was measured lie within one uncertainty of each other, all together.
     const std::size_t n = result.ranking.size();
-    std::vector<std::vector<std::size_t>> ties(n);
-    for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = a + 1; b < n; ++b) {
-            const Prediction& pa = predictions[a];
-            const Prediction& pb = predictions[b];
-            double d2 = 0;
-            if (input.psi) d2 += Square((pa.alphaDegrees - pb.alphaDegrees) / input.sigmaAngle);
-            if (input.rho) d2 += Square(std::log(pa.rho / pb.rho) / input.sigmaRatio);
-            const auto& ra = result.ranking[a].tiltRows;
-            const auto& rb = result.ranking[b].tiltRows;
-            for (std::size_t j = measured.fromG ? 0 : 1; j < ra.size(); ++j) {
-                const auto at = [&](const Prediction& h, const std::vector<int>& rows, std::size_t i) {
-                    return h.tilt[static_cast<std::size_t>(rows[i])];
-                };
-                const double ta = measured.fromG ? at(pa, ra, j) : at(pa, ra, j) - at(pa, ra, 0);
-                const double tb = measured.fromG ? at(pb, rb, j) : at(pb, rb, j) - at(pb, rb, 0);
-                d2 += Square((ta - tb) / input.sigmaAngle);
-            }
-            if (d2 <= 1 || std::fabs(result.ranking[a].chi2 - result.ranking[b].chi2) < 1) {
-                ties[a].push_back(b);
-                ties[b].push_back(a);
-            }
-        }
-    }
+    const auto tiltOf = [&](std::size_t a, std::size_t j) {
+        const auto& rows = result.ranking[a].tiltRows;
+        const auto at = [&](std::size_t i) { return predictions[a].tilt[static_cast<std::size_t>(rows[i])]; };
+        return measured.fromG ? at(j) : at(j) - at(0);
+    };
+    const std::size_t firstTilt = measured.fromG ? 0 : 1;
+    // Only pairs that can be tied are compared. Two predictions within one uncertainty are so in each
+    // quantity measured alone: in order of one of them (the spread of rho tells most sets apart;
+    // alpha crowds at 90 degrees for large P) only neighbours within 1 are candidates, and a
+    // candidate is given up at the first quantity out of reach. The margin is far above any rounding
+    // and the distance is summed as it always was, so the ties are those of comparing every pair.
+    std::vector<double> logRho(n);
+    for (std::size_t a = 0; a < n; ++a)
+        logRho[a] = input.rho ? std::log(predictions[a].rho) / input.sigmaRatio : 0;
+    const auto near = [](double x, double y) {
+        return std::fabs(x - y) <= 1 + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
+    };
+    // The square distance of two predictions, given up as soon as it passes 1: each term is >= 0.
+    const auto withinOne = [&](std::size_t a, std::size_t b) {
+        const Prediction& pa = predictions[a];
+        const Prediction& pb = predictions[b];
+        double d2 = 0;
+        if (input.psi) d2 += Square((pa.alphaDegrees - pb.alphaDegrees) / input.sigmaAngle);
+        if (d2 > 1 || (input.rho && !near(logRho[a], logRho[b]))) return false;
+        if (input.rho) d2 += Square(std::log(pa.rho / pb.rho) / input.sigmaRatio);
+        for (std::size_t j = firstTilt; d2 <= 1 && j < result.ranking[a].tiltRows.size(); ++j)
+            d2 += Square((tiltOf(a, j) - tiltOf(b, j)) / input.sigmaAngle);
+        return d2 <= 1;
+    };
+    std::vector<double> key(n);
+    for (std::size_t a = 0; a < n; ++a)
+        key[a] = input.rho   ? logRho[a]
+                 : input.psi ? predictions[a].alphaDegrees / input.sigmaAngle
+                 : firstTilt < result.ranking[a].tiltRows.size() ? tiltOf(a, firstTilt) / input.sigmaAngle
+                                                                 : 0;
+    const auto inReach = [&](std::size_t a, std::size_t b) { return near(key[a], key[b]); };
+    std::vector<std::vector<std::size_t>> ties(n);  // a pair found both ways stands twice until the end
+    const auto tie = [&](std::size_t a, std::size_t b) {
+        ties[a].push_back(b);
+        ties[b].push_back(a);
+    };
+    std::vector<std::size_t> byKey(n);
+    for (std::size_t i = 0; i < n; ++i) byKey[i] = i;
+    std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n && inReach(byKey[i], byKey[j]); ++j)
+            if (withinOne(byKey[i], byKey[j])) tie(byKey[i], byKey[j]);
+    std::vector<std::size_t> byChi2(n);
+    for (std::size_t i = 0; i < n; ++i) byChi2[i] = i;
+    std::sort(byChi2.begin(), byChi2.end(),
+              [&](std::size_t a, std::size_t b) { return result.ranking[a].chi2 < result.ranking[b].chi2; });
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1;
+             j < n && result.ranking[byChi2[j]].chi2 - result.ranking[byChi2[i]].chi2 < 1; ++j)
+            tie(byChi2[i], byChi2[j]);
 
     // Best first; equal chi-square in the order of Q, then P.
     std::vector<std::size_t> order(n);
@@ -382,6 +431,7 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
         Hypothesis h = std::move(result.ranking[order[i]]);
         for (const std::size_t t : ties[order[i]]) h.ties.push_back(static_cast<int>(place[t]));
         std::sort(h.ties.begin(), h.ties.end());
+        h.ties.erase(std::unique(h.ties.begin(), h.ties.end()), h.ties.end());
         ranked.push_back(std::move(h));
     }
     result.ranking = std::move(ranked);
