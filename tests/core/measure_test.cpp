@@ -587,6 +587,36 @@ TEST(Measure, SetsAreTiedWithinAChiSquareOfOneOrWithinOneUncertainty) {
     }
 }
 
+// The ranking compares only sets that can tie; every pair compared gives the same ties, over every
+// P and with psi, rho or both, at uncertainties from tight to loose.
+TEST(Measure, TheTiesAreThoseOfComparingEveryPair) {
+    std::mt19937 random(34);
+    for (int round = 0; round < 24; ++round) {
+        MeasureInput input;
+        input.phase = 1 + round % 8;
+        input.maxP = round % 3 == 0 ? 255 : 0;
+        input.sigmaAngle = std::array<double, 4>{0.05, 0.5, 2, 20}[random() % 4];
+        input.sigmaRatio = std::array<double, 4>{0.002, 0.02, 0.2, 2}[random() % 4];
+        if (round % 4 != 1) input.psi = std::uniform_real_distribution<double>(2, 88)(random);
+        if (round % 4 != 2) input.rho = std::uniform_real_distribution<double>(1, 60)(random);
+        const core::MeasureResult result = core::RankMeasurement(input);
+        const std::vector<core::Hypothesis>& ranking = result.ranking;
+        for (std::size_t a = 0; a < ranking.size(); ++a) {
+            std::vector<int> expected;
+            for (std::size_t b = 0; b < ranking.size(); ++b) {
+                if (a == b) continue;
+                double d2 = 0;
+                if (input.psi) d2 += std::pow((ranking[a].alpha - ranking[b].alpha) / input.sigmaAngle, 2);
+                if (input.rho)
+                    d2 += std::pow(std::log(ranking[a].rho / ranking[b].rho) / input.sigmaRatio, 2);
+                if (d2 <= 1 || std::fabs(ranking[a].chi2 - ranking[b].chi2) < 1)
+                    expected.push_back(static_cast<int>(b));
+            }
+            ASSERT_EQ(ranking[a].ties, expected) << "round " << round << ", set " << a;
+        }
+    }
+}
+
 TEST(Measure, WeightsNeverVanishAndUncertaintiesTooSmallForChiSquareAreRefused) {
     MeasureInput input;
     input.phase = 4;
