@@ -1,16 +1,26 @@
 #!/usr/bin/python3
-"""Runs a second of the Python module's full sweep (every phase, every Q, P 1..4 times the phase
-number: 576 runs) on the cores this process may use, and prints the best of five in runs a second.
+"""Times the Python module's full sweep (every phase, every Q, P 1..4 times the phase number: 576
+runs) on the cores this process may use, and prints the median of eleven in runs a second. Each
+sweep is timed alone: the previous result is freed (and collected) first, so that the garbage
+collector does not walk it while the next one is made.
 Compare the cores with taskset: `taskset -c 0 bench/python_sweep.py` and `taskset -c 0,1 ...`.
 Usage: PYTHONPATH=build/python bench/python_sweep.py"""
+import gc
 import os
+import statistics
 import time
 
 import pelorantis
 
-best = 0.0
-for _ in range(5):
+times = []
+count = 0
+for _ in range(11):
+    runs = None
+    gc.collect()
     start = time.perf_counter()
     runs = pelorantis.sweep()
-    best = max(best, len(runs) / (time.perf_counter() - start))
-print("%d cores: %.0f runs/s (%d runs a sweep)" % (len(os.sched_getaffinity(0)), best, len(runs)))
+    times.append(time.perf_counter() - start)
+    count = len(runs)
+median = statistics.median(times)
+print("%d cores: %.0f runs/s, %.2f ms a sweep (median of %d; %d runs a sweep)"
+      % (len(os.sched_getaffinity(0)), count / median, median * 1000, len(times), count))

@@ -640,12 +640,17 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
         },
         [&](std::size_t i) {
             builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
-            results[i] = {};
         },
         [](const auto& work) {
             const py::gil_scoped_release released;
             work();
         });
+    // Freed here, after the sweep, not as each run is taken: freeing while the workers allocate
+    // makes the threads contend for the allocator (on two cores that cost a third of the gain).
+    {
+        const py::gil_scoped_release released;
+        std::vector<core::RunResult>().swap(results);
+    }
     return runs;
 }
 
