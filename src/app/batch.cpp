@@ -282,6 +282,10 @@ int RankMeasure(const BatchOptions& options, Batch& batch) {
 // Stops a sweep at the first output that cannot take more.
 struct OutputStopped {};
 
+// How far the sweep's workers may run ahead of the writer: a few megabytes of text at most, and
+// enough that the writer seldom has to sleep until the next run is done.
+constexpr std::size_t SweepAhead = 256;
+
 // Every set of the sweep on all cores, each run with a fresh carry as a call of its own; their
 // results go out in the order of the sets, each as soon as it and those before it are done, and
 // are freed then: memory stays flat over any number of sets.
@@ -322,7 +326,7 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
                     (outputs.csv && !outputs.csv->problem.empty()))
                     throw OutputStopped{};
             },
-            [](const auto& wait) { wait(); }, 4 * std::size_t{threads});
+            [](const auto& wait) { wait(); }, SweepAhead);
     } catch (const OutputStopped&) {
         std::fprintf(stderr, "pelorantis-batch: %s\n", OutputProblem(batch).c_str());
         return OutputFailedStatus;
