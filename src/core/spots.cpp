@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace core {
 namespace {
@@ -19,6 +20,8 @@ std::size_t SampleBytes(SampleType type) {
             return 2;
         case SampleType::Float32:
             return 4;
+        case SampleType::Float64:
+            return 8;
     }
     return 0;
 }
@@ -36,6 +39,22 @@ struct Plane {
     }
 };
 
+// A sample as the float worked on; a double beyond float's range as float's largest of its sign,
+// where a plain conversion would be undefined. NaN stays NaN.
+template <typename T>
+float SampleValue(T value) {
+    if constexpr (std::is_same_v<T, double>) {
+        constexpr double Largest = std::numeric_limits<float>::max();
+        if (value > Largest)
+            return std::isinf(value) ? std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::max();
+        if (value < -Largest)
+            return std::isinf(value) ? -std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::lowest();
+    }
+    return static_cast<float>(value);
+}
+
 template <typename T>
 void CopyRows(const ImageView& view, std::size_t stride, Plane& plane) {
     const auto* base = static_cast<const unsigned char*>(view.data);
@@ -45,7 +64,7 @@ void CopyRows(const ImageView& view, std::size_t stride, Plane& plane) {
         for (int x = 0; x < view.width; ++x) {
             T value;
             std::memcpy(&value, row + static_cast<std::size_t>(x) * sizeof(T), sizeof(T));  // any alignment
-            out[x] = static_cast<float>(value);
+            out[x] = SampleValue(value);
         }
     }
 }
@@ -377,7 +396,7 @@ std::string ImageViewProblem(const ImageView& view) {
     if (static_cast<long long>(view.width) * view.height > (1LL << 28))
         return "the image is larger than 256 Mi pixels";
     const std::size_t bytes = SampleBytes(view.type);
-    if (bytes == 0) return "the sample type is not one of 8-bit, 16-bit or float";
+    if (bytes == 0) return "the sample type is not one of 8-bit, 16-bit, float or double";
     const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(bytes) * view.width;
     if (view.stride != 0 && view.stride < row) return "the row stride is shorter than a row";
     if (view.width < 16 || view.height < 16) return "the image is smaller than 16 x 16 pixels";
@@ -404,10 +423,13 @@ SpotsResult FindSpots(const ImageView& view, const SpotOptions& options) {
         case SampleType::Float32:
             CopyRows<float>(view, stride, image);
             break;
+        case SampleType::Float64:
+            CopyRows<double>(view, stride, image);
+            break;
     }
     // A sample that is not a number is no measurement: the lowest finite value stands in for it.
     float lowest = std::numeric_limits<float>::infinity(), top = -std::numeric_limits<float>::infinity();
-    if (view.type == SampleType::Float32) {
+    if (view.type == SampleType::Float32 || view.type == SampleType::Float64) {
         for (const float v : image.v)
             if (std::isfinite(v)) {
                 lowest = std::min(lowest, v);

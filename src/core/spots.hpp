@@ -10,7 +10,9 @@
 
 namespace core {
 
-enum class SampleType { UInt8, UInt16, Float32 };
+// Float64 samples are read as the nearest float (beyond float's range, its largest of that sign):
+// a micrograph's counts need no more, and every type is then worked on alike.
+enum class SampleType { UInt8, UInt16, Float32, Float64 };
 
 // Samples in rows: pixel (i, j) at data + j * stride bytes + i samples, its centre at x = i, y = j.
 struct ImageView {

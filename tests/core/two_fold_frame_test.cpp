@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -288,6 +289,88 @@ TEST(FindSpots, ReadsEverySampleTypeAndStride) {
               "the image has no samples");
     EXPECT_EQ(core::FindSpots({bytes.data(), 100, 10, 50, core::SampleType::UInt8}).refusal,
               "the row stride is shorter than a row");
+}
+
+void ExpectSameSpots(const core::SpotsResult& a, const core::SpotsResult& b) {
+    ASSERT_EQ(a.refusal, b.refusal);
+    ASSERT_EQ(a.spots.size(), b.spots.size());
+    for (std::size_t i = 0; i < a.spots.size(); ++i) {
+        SCOPED_TRACE("spot " + std::to_string(i));
+        EXPECT_EQ(a.spots[i].x, b.spots[i].x);
+        EXPECT_EQ(a.spots[i].y, b.spots[i].y);
+        EXPECT_EQ(a.spots[i].sigma, b.spots[i].sigma);
+        EXPECT_EQ(a.spots[i].width, b.spots[i].width);
+        EXPECT_EQ(a.spots[i].peak, b.spots[i].peak);
+        EXPECT_EQ(a.spots[i].intensity, b.spots[i].intensity);
+        EXPECT_EQ(a.spots[i].background, b.spots[i].background);
+        EXPECT_EQ(a.spots[i].snr, b.spots[i].snr);
+        EXPECT_EQ(a.spots[i].saturated, b.spots[i].saturated);
+    }
+    EXPECT_EQ(a.beam.found, b.beam.found);
+    EXPECT_EQ(a.beam.x, b.beam.x);
+    EXPECT_EQ(a.beam.y, b.beam.y);
+    EXPECT_EQ(a.beam.saturated, b.beam.saturated);
+    EXPECT_EQ(a.beam.radius, b.beam.radius);
+    EXPECT_EQ(a.beam.peak, b.beam.peak);
+    EXPECT_EQ(a.noise, b.noise);
+    EXPECT_EQ(a.gain, b.gain);
+}
+
+// Doubles of the values of a 16-bit micrograph are the same image, to the bit, in rows of any
+// stride; a double beyond float's range reads as float's largest (not as a conversion without a
+// defined result), and one that is not a number as the lowest sample, as in a float image.
+TEST(FindSpots, DoublesAreTheSameImageAsTheirValuesInOtherTypes) {
+    MicrographSpec spec;
+    spec.width = spec.height = 320;
+    spec.originX = 161.3;
+    spec.originY = 158.8;
+    spec.layerSpacing = 21;
+    spec.turn = 57;
+    const Micrograph m = MakeMicrograph(spec);
+    const int stride = m.width + 7;
+    std::vector<float> floats(static_cast<std::size_t>(m.width * m.height));
+    std::vector<double> doubles(static_cast<std::size_t>(stride * m.height), -1.0);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            const std::uint16_t v = m.samples[static_cast<std::size_t>(y * m.width + x)];
+            floats[static_cast<std::size_t>(y * m.width + x)] = v;
+            doubles[static_cast<std::size_t>(y * stride + x)] = v;
+        }
+    const core::SpotsResult sixteen = core::FindSpots(MicrographViewOf(m));
+    ASSERT_EQ(sixteen.refusal, "");
+    ASSERT_GT(sixteen.spots.size(), 50u);
+    EXPECT_TRUE(sixteen.beam.saturated);
+    ExpectSameSpots(core::FindSpots({floats.data(), m.width, m.height, 0, core::SampleType::Float32}),
+                    sixteen);
+    ExpectSameSpots(
+        core::FindSpots({doubles.data(), m.width, m.height,
+                         static_cast<std::ptrdiff_t>(stride * sizeof(double)), core::SampleType::Float64}),
+        sixteen);
+    std::vector<double> packed(floats.begin(), floats.end());
+    ExpectSameSpots(core::FindSpots({packed.data(), m.width, m.height, 0, core::SampleType::Float64}),
+                    sixteen);
+
+    // The beam's plateau far beyond float's range, and a few samples that are not numbers.
+    const auto at = [&](int x, int y) { return static_cast<std::size_t>(y * m.width + x); };
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            if (m.samples[at(x, y)] == 65535) {
+                packed[at(x, y)] = 1e300;
+                floats[at(x, y)] = std::numeric_limits<float>::max();
+            }
+    for (const int x : {3, 200, 311}) {
+        packed[at(x, 5)] = std::numeric_limits<double>::quiet_NaN();
+        floats[at(x, 5)] = std::numeric_limits<float>::quiet_NaN();
+    }
+    const core::SpotsResult huge =
+        core::FindSpots({packed.data(), m.width, m.height, 0, core::SampleType::Float64});
+    ASSERT_EQ(huge.refusal, "");
+    EXPECT_TRUE(huge.beam.saturated);
+    EXPECT_EQ(huge.beam.peak, std::numeric_limits<float>::max());
+    ExpectSameSpots(huge, core::FindSpots({floats.data(), m.width, m.height, 0, core::SampleType::Float32}));
+    std::vector<double> none(packed.size(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(core::FindSpots({none.data(), m.width, m.height, 0, core::SampleType::Float64}).refusal,
+              "the image holds no finite sample");
 }
 
 }  // namespace
