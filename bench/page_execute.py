@@ -39,7 +39,7 @@ TIMED_CLICK = """
 var done = arguments[arguments.length - 1], x = arguments[0], y = arguments[1], host = Module.host;
 var present = host.present, polled = host.polled, wait = host.wait;
 var lastFrame = -1, firstPollAfter = -1, start = 0, waited = 0, waitedAtPoll = 0;
-host.present = function(rgba) { present(rgba); lastFrame = performance.now(); firstPollAfter = -1; };
+host.present = function() { present.apply(host, arguments); lastFrame = performance.now(); firstPollAfter = -1; };
 host.polled = function() {
   if (firstPollAfter < 0) { firstPollAfter = performance.now(); waitedAtPoll = waited; }
   polled();

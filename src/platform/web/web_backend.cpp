@@ -22,7 +22,8 @@
 
 // The bodies only call into WebHost (web_host.js), where the JavaScript lives.
 EM_JS(void, JsOpenCanvas, (), { WebHost.open(); });
-EM_JS(void, JsPresent, (const void* rgba), { WebHost.present(rgba); });
+EM_JS(void, JsPresent, (const void* rgba, const void* bands, int count),
+      { WebHost.present(rgba, bands, count); });
 EM_JS(int, JsTakeEvents, (int* buffer, int capacity), { return WebHost.takeEvents(buffer, capacity); });
 EM_ASYNC_JS(void, JsWait, (int milliseconds), { await WebHost.wait(milliseconds); });
 EM_JS(void, JsPolled, (), { WebHost.polled(); });
@@ -54,11 +55,22 @@ enum EventKind {
 
 const double StartMs = emscripten_get_now();
 
+// Screen rows [first, last) to put on the canvas; at most one band per two rows.
+struct Band {
+    int first = 0;
+    int last = 0;
+};
+static_assert(sizeof(Band) == 2 * sizeof(int), "web_host.js reads the bands as pairs of ints");
+
 struct Backend {
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
     std::array<std::uint8_t, ScreenWidth * ScreenHeight> shown{};  // as last presented
+    // What the canvas holds, pixel for pixel: rows are made again only where they changed.
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(ScreenWidth * ScreenHeight);
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
+    platform::PointerImage shownPointerImage;
+    platform::PointerOverlay shownPointer;
+    std::array<Band, ScreenHeight / 2 + 1> bands{};
     bool open = false;
     bool paletteChanged = true;
     bool mustPresent = true;
@@ -75,22 +87,95 @@ double NowMs() {
 
 // ---- presenting ---------------------------------------------------------------------------------
 
+// Two bands closer than this go to the canvas as one: a put has a cost of its own that a few rows
+// more do not have.
+constexpr int BandGapRows = 8;
+
 // The canvas takes bytes R, G, B, A in that order.
 std::uint32_t XrgbToRgba(std::uint32_t xrgb) {
     return 0xFF000000u | ((xrgb & 0xFFu) << 16) | (xrgb & 0xFF00u) | ((xrgb >> 16) & 0xFFu);
 }
 
-void PresentNow() {
-    if (!state.open) return;
-    std::array<std::uint32_t, 16> colours{};
-    for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
-    platform::ComposePixels(state.framebuffer.data(), colours, platform::input::PointerShape(),
-                            platform::input::DrawnPointer(), state.rgba.data());
-    JsPresent(state.rgba.data());
-    state.shown = state.framebuffer;
+void MarkPointerRows(std::array<bool, ScreenHeight>& changed, const platform::PointerOverlay& pointer,
+                     const platform::PointerImage& image) {
+    if (!pointer.visible) return;
+    const int top = pointer.y - image.hotY;
+    for (int y = std::max(top, 0); y <= std::min(top + 15, ScreenHeight - 1); ++y) changed[y] = true;
+}
+
+// The bands of rows whose picture differs from the canvas's: rows of the framebuffer that differ
+// from those shown, and the rows of the pointer where it was drawn and where it is drawn now. All of
+// them when the palette changed or the canvas must be drawn again. Returns how many bands.
+int ChangedBands() {
+    if (state.mustPresent || state.paletteChanged) {
+        state.bands[0] = {0, ScreenHeight};
+        return 1;
+    }
+    std::array<bool, ScreenHeight> changed{};
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * ScreenWidth;
+        changed[y] = std::memcmp(state.framebuffer.data() + at, state.shown.data() + at, ScreenWidth) != 0;
+    }
+    if (platform::input::PointerChanged()) {
+        MarkPointerRows(changed, state.shownPointer, state.shownPointerImage);
+        MarkPointerRows(changed, platform::input::DrawnPointer(), platform::input::PointerShape());
+    }
+    int count = 0;
+    for (int y = 0; y < ScreenHeight;) {
+        if (!changed[y]) {
+            ++y;
+            continue;
+        }
+        int last = y + 1;
+        while (last < ScreenHeight && changed[last]) ++last;
+        if (count > 0 && y - state.bands[count - 1].last < BandGapRows) {
+            state.bands[count - 1].last = last;
+        } else {
+            state.bands[count++] = {y, last};
+        }
+        y = last;
+    }
+    return count;
+}
+
+// Screen row y with the pointer on top, as platform::ComposePixels makes it.
+void ComposeRow(int y, const std::array<std::uint32_t, 16>& colours) {
+    const std::uint8_t* from = state.framebuffer.data() + y * ScreenWidth;
+    std::uint32_t* out = state.rgba.data() + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
+    const platform::PointerOverlay& pointer = platform::input::DrawnPointer();
+    const platform::PointerImage& image = platform::input::PointerShape();
+    const int top = pointer.y - image.hotY;
+    if (!pointer.visible || y < top || y > top + 15) return;
+    const int left = pointer.x - image.hotX;
+    for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x)
+        out[x] = colours[platform::ShownIndex(state.framebuffer.data(), image, pointer, x, y)];
+}
+
+// Puts the bands of rows on the canvas. A frame is counted even when there are none, as the
+// program asked for one.
+void PresentBands(int count) {
+    if (count > 0) {
+        std::array<std::uint32_t, 16> colours{};
+        for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
+        for (int b = 0; b < count; ++b) {
+            const Band band = state.bands[b];
+            for (int y = band.first; y < band.last; ++y) ComposeRow(y, colours);
+            const std::size_t at = static_cast<std::size_t>(band.first) * ScreenWidth;
+            std::memcpy(state.shown.data() + at, state.framebuffer.data() + at,
+                        static_cast<std::size_t>(band.last - band.first) * ScreenWidth);
+        }
+    }
+    JsPresent(state.rgba.data(), state.bands.data(), count);
+    state.shownPointer = platform::input::DrawnPointer();
+    state.shownPointerImage = platform::input::PointerShape();
     platform::input::PointerShown();
     state.paletteChanged = state.mustPresent = state.framebufferTouched = false;
     state.lastPresent = state.lastCompare = NowMs();
+}
+
+void PresentNow() {
+    if (state.open) PresentBands(ChangedBands());
 }
 
 bool FrameDue(double now) {
@@ -102,13 +187,12 @@ void PresentIfDue() {
     if (!state.open) return;
     const double now = NowMs();
     if (!FrameDue(now)) return;
-    bool changed = state.mustPresent || state.paletteChanged || platform::input::PointerChanged();
-    if (!changed && (state.framebufferTouched || now - state.lastCompare >= UntouchedCompareIntervalMs)) {
-        state.lastCompare = now;
-        state.framebufferTouched = false;
-        changed = std::memcmp(state.framebuffer.data(), state.shown.data(), state.framebuffer.size()) != 0;
-    }
-    if (changed) PresentNow();
+    const bool flagged = state.mustPresent || state.paletteChanged || platform::input::PointerChanged();
+    if (!flagged && !state.framebufferTouched && now - state.lastCompare < UntouchedCompareIntervalMs) return;
+    state.lastCompare = now;
+    state.framebufferTouched = false;
+    const int count = ChangedBands();
+    if (count > 0 || flagged) PresentBands(count);
 }
 
 // ---- events -------------------------------------------------------------------------------------
@@ -183,6 +267,18 @@ void WaitAndPresent(int ms) {
 }
 
 }  // namespace
+
+// For the page's tests: the whole screen as a present of every row would put it on the canvas now
+// (RGBA, 640 to a row), made the way the first frame is, so that a row the presents missed shows.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* pelorantis_whole_screen() {
+    static std::vector<std::uint32_t> whole;
+    whole.resize(std::size_t{ScreenWidth} * ScreenHeight);
+    std::array<std::uint32_t, 16> colours{};
+    for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
+    platform::ComposePixels(state.framebuffer.data(), colours, platform::input::PointerShape(),
+                            platform::input::DrawnPointer(), whole.data());
+    return whole.data();
+}
 
 namespace platform {
 

@@ -19,6 +19,7 @@ var WebHost = {
   firstFrameMs: -1,
   firstWaitMs: -1,
   frames: 0,
+  rowsPut: 0,  // rows put on the canvas, over all frames
   pollsSincePresent: 0,
   finished: false,
 
@@ -51,15 +52,21 @@ var WebHost = {
   },
 
   // The picture is read where it lies in the program's memory, without a copy; the view is made
-  // again when the memory has grown (which replaces its buffer) or the picture has moved.
-  present: function(rgba) {
+  // again when the memory has grown (which replaces its buffer) or the picture has moved. Only the
+  // bands of rows that changed are put on the canvas: `count` pairs of ints at `bands`, the first
+  // row of each and the row after its last.
+  present: function(rgba, bands, count) {
     if (!WebHost.context) return;
     var image = WebHost.image;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
       var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, WebHost.width * WebHost.height * 4);
       image = WebHost.image = new ImageData(bytes, WebHost.width, WebHost.height);
     }
-    WebHost.context.putImageData(image, 0, 0);
+    for (var i = 0; i < count; i++) {
+      var first = HEAP32[(bands >> 2) + 2 * i], last = HEAP32[(bands >> 2) + 2 * i + 1];
+      WebHost.context.putImageData(image, 0, 0, 0, first, WebHost.width, last - first);
+      WebHost.rowsPut += last - first;
+    }
     if (WebHost.firstFrameMs < 0) WebHost.firstFrameMs = performance.now();
     WebHost.frames++;
     WebHost.pollsSincePresent = 0;
