@@ -200,10 +200,15 @@ if(PELORANTIS_BATCH_TOOL OR PELORANTIS_RESULTS)
   list(APPEND all_layers results)
 endif()
 if(PELORANTIS_BATCH_TOOL)
+  # Micrographs are decoded here, never in core: PNG through libpng, TIFF through libtiff.
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  pelorantis_layer(micrograph HEADERS app/micrograph.hpp SOURCES app/micrograph.cpp
+                   LINKS PUBLIC pelorantis_core PRIVATE PkgConfig::PNG PkgConfig::TIFF)
+  list(APPEND all_layers micrograph)
   pelorantis_layer(batch_tool HEADERS app/batch.hpp app/batch_targets.hpp SOURCES app/batch.cpp app/batch_targets.cpp
                    LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
                                 pelorantis_report pelorantis_png pelorantis_platform pelorantis_version
-                                pelorantis_working_directory)
+                                pelorantis_working_directory pelorantis_micrograph)
   set(PELORANTIS_BATCH_MAIN ${PELORANTIS_SRC}/app/main_batch.cpp)
   list(APPEND all_layers batch_tool)
 endif()

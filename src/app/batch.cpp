@@ -19,6 +19,7 @@
 
 #include "app/batch_options.hpp"
 #include "app/batch_targets.hpp"
+#include "app/micrograph.hpp"
 #include "app/working_directory.hpp"
 #include "base/dos_path.hpp"
 #include "base/error_stop.hpp"
@@ -29,13 +30,17 @@
 #include "core/measure.hpp"
 #include "core/run_session.hpp"
 #include "core/run_values.hpp"
+#include "core/simulate.hpp"
+#include "core/spots.hpp"
 #include "core/sweep.hpp"
+#include "core/two_fold_frame.hpp"
 #include "mainscreen/execute_run.hpp"
 #include "mainscreen/screen_state.hpp"
 #include "platform/platform.hpp"
 #include "platform/png/screen_png.hpp"
 #include "report/parameter_file.hpp"
 #include "report/run_files.hpp"
+#include "results/pattern_results.hpp"
 #include "results/run_results.hpp"
 #include "ui/graphics.hpp"
 #include "ui/time_stamp.hpp"
@@ -279,6 +284,68 @@ int RankMeasure(const BatchOptions& options, Batch& batch) {
     return 0;
 }
 
+// Reads the micrograph of --image without clicks: its spots, its frame, the phase check and, with
+// --phase, each spot's best (Q, P) and with --spot the full ranking of one. Its JSON is the one
+// result of the call. The image is only read; nothing of the working directory is written.
+int ReadImage(const BatchOptions& options, Batch& batch) {
+    const std::string shown = ShownPath(*options.image);
+    int phase = 0;
+    if (options.phase) {
+        const core::PhaseOrRefusal named = core::PhaseOfName(*options.phase);
+        if (named.phase == 0) return UsageError(named.refusal);
+        phase = named.phase;
+    }
+    std::optional<core::PixelPoint> near;
+    if (options.spot) {
+        core::PixelPoint point;
+        if (const std::string why = SpotFromOptions(options, point); !why.empty()) return UsageError(why);
+        near = point;
+    }
+    Micrograph image;
+    if (const std::string why = ReadMicrograph(*options.image, image); !why.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: %s %s: %s\n",
+                     why.starts_with("cannot open") ? "cannot read" : "refused", shown.c_str(), why.c_str());
+        return why.starts_with("cannot open") ? OutputFailedStatus : RefusedStatus;
+    }
+    results::MicrographReading reading;
+    reading.spots = core::FindSpots(image.View());
+    if (reading.spots.refusal.empty()) {
+        const core::FoundBeam& beam = reading.spots.beam;
+        reading.frame = core::FitTwoFoldFrame(
+            reading.spots.spots,
+            beam.found ? std::optional<core::PixelPoint>(core::PixelPoint{beam.x, beam.y}) : std::nullopt);
+    }
+    const std::string refusal =
+        !reading.spots.refusal.empty() ? reading.spots.refusal : reading.frame.refusal;
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the image %s: no two-fold frame: %s\n", shown.c_str(),
+                     refusal.c_str());
+        return RefusedStatus;
+    }
+    reading.phaseCheck = core::CheckPhase(reading.frame);
+    if (phase != 0) results::RankSpots(reading, phase, near);
+    const results::ImageFacts facts{shown,        image.format,        image.width,
+                                    image.height, image.bitsPerSample, image.channels};
+    base::WriteUserOutput(*batch.outputs.json, results::MicrographJson(facts, reading).dump(2) + "\n");
+    batch.outputs.measured = true;
+    return 0;
+}
+
+// The simulated pattern of --simulate; its JSON is the one result of the call.
+int Simulate(const BatchOptions& options, Batch& batch) {
+    int phase = 0;
+    std::array<int, 6> zoneAxis{};
+    core::SimulationSettings settings;
+    if (const std::string why = SimulationFromOptions(options, phase, zoneAxis, settings); !why.empty()) {
+        std::fprintf(stderr, "pelorantis-batch: refused the simulation: %s\n", why.c_str());
+        return RefusedStatus;
+    }
+    const core::SimulatedPattern pattern = core::SimulatePattern(phase, zoneAxis, settings);
+    base::WriteUserOutput(*batch.outputs.json, results::SimulationJson(pattern, settings).dump(2) + "\n");
+    batch.outputs.measured = true;
+    return 0;
+}
+
 // Stops a sweep at the first output that cannot take more.
 struct OutputStopped {};
 
@@ -413,6 +480,9 @@ std::vector<Target> CallTargets(const BatchOptions& options, const std::vector<L
         if (*path && **path != "-")
             targets.push_back(
                 {std::string(flag) + " " + base::PrintableName(**path), IdentityOf(**path, true)});
+    if (options.image)
+        targets.push_back(
+            {"the image " + base::PrintableName(*options.image), IdentityOf(*options.image, true), true});
     for (std::size_t run = 0; run < files.size(); ++run) {
         const LoadedFile& file = files[run];
         if (!file.hostPath.empty())
@@ -445,8 +515,9 @@ int RunBatch(int argc, char** argv) {
     if (const std::optional<int> status = ParseBatchOptions(argc, argv, options)) return *status;
     const bool values = options.phase.has_value();
     if (!values && options.names.empty()) options.names.push_back("pelor.inp");
-    if (options.Measuring() || options.sweep) options.names.clear();
-    const bool runsFiles = !options.sweep && !options.Measuring();
+    const bool alone = options.Measuring() || options.sweep || options.image || options.simulate;
+    if (alone) options.names.clear();
+    const bool runsFiles = !alone;
     // A call that runs files needs a working directory: its outputs go there.
     if (runsFiles && !InWorkingDirectory()) {
         std::fputs(NotWorkingDirectoryMessage("pelorantis-batch").c_str(), stderr);
@@ -481,6 +552,10 @@ int RunBatch(int argc, char** argv) {
             status = RunSweep(options, batch);
         } else if (options.Measuring()) {
             status = RankMeasure(options, batch);
+        } else if (options.image) {
+            status = ReadImage(options, batch);
+        } else if (options.simulate) {
+            status = Simulate(options, batch);
         }
         for (std::size_t i = 0; status == 0 && i < files.size(); ++i) {
             RunFile(files[i], batch);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,23 @@ constexpr const char* UsageModes =
     "(default 4 times the phase number). The ranking and the tilt plan of the best set go to\n"
     "--json; no .dat or .ps is written. See docs/measure.md (installed in share/doc/pelorantis under\n"
     "the install prefix).\n"
+    "\n"
+    "       pelorantis-batch --image FILE [--phase T2..T16 [--spot X,Y]] --json FILE\n"
+    "\n"
+    "--image reads a two-fold (G) pattern from a PNG (8 or 16-bit, grey or colour) or TIFF (8 or\n"
+    "16-bit, 32-bit float) without clicks: it finds every spot, fits the pattern's frame (the beam,\n"
+    "the ten-fold axis, the layer-line spacing), gives each spot's psi and rho and the phase check;\n"
+    "with --phase each spot's best (Q, P), and with --spot the full ranking of the spot nearest X,Y\n"
+    "(pixels, x along a row, y down the rows). A pattern without a frame is refused (status 2).\n"
+    "The image is only read. See docs/measure.md.\n"
+    "\n"
+    "       pelorantis-batch --phase T2..T16 --simulate H1,H2,H3,H4,H5,H6 [--gmax G] [--kv KV] --json FILE\n"
+    "                        [--png FILE]\n"
+    "\n"
+    "--simulate gives the simulated pattern of the zone axis of the six indices: its reflections up to\n"
+    "--gmax 1/A (default 1.25) with their place, excitation error and intensity, for electrons of\n"
+    "--kv kV (default 200; 0 for a flat sphere); --png draws it as the window does. A generic model\n"
+    "for orientation and symmetry, not any alloy's structure: docs/simulate.md.\n"
     "\n"
     "       pelorantis-batch --sweep all|T2,T4,... [--q t,1,1/t,1/tt] [--p MIN..MAX] --json FILE|--csv FILE\n"
     "\n"
@@ -130,6 +148,13 @@ const OptionEntry OptionTable[] = {
      &BatchOptions::eta},
     {"--max-p", "N", "the largest P the ranking tries (default 4 times the phase number)",
      &BatchOptions::maxP},
+    {"--image", "FILE", "a two-fold pattern to read without clicks (PNG or TIFF)", &BatchOptions::image},
+    {"--spot", "X,Y", "the spot of --image to rank in full: the one nearest X,Y (pixels)",
+     &BatchOptions::spot},
+    {"--simulate", "H1,...,H6", "the zone axis whose pattern is simulated", &BatchOptions::simulate},
+    {"--gmax", "G", "the largest |g| of the simulated pattern, 1/A (default 1.25)", &BatchOptions::gmax},
+    {"--kv", "KV", "the electrons' energy of the simulated pattern, kV (default 200; 0: flat sphere)",
+     &BatchOptions::kv},
     {"--sweep", "all|T2,T4,...", "the phases of a sweep (all: T2..T16)", &BatchOptions::sweep, nullptr,
      "its phases go in one list, e.g. T2,T6", true},
     {"--q", "t,1,1/t,1/tt", "the Q symbols of a sweep (default all four)", &BatchOptions::sweepQ, nullptr,
@@ -305,11 +330,28 @@ std::string TakeValues(const Parser& parser, BatchOptions& options) {
 std::string CombinationProblem(const BatchOptions& options) {
     if ((options.sweepQ || options.sweepP) && !options.sweep) return "--q and --p go with --sweep";
     if (options.sweep) {
-        if (options.phase || !options.vectors.empty() || !options.names.empty() || options.Measuring())
-            return "--sweep names its own runs: no --phase, --vector, --measure or parameter files with it";
+        if (options.phase || !options.vectors.empty() || !options.names.empty() || options.Measuring() ||
+            options.image || options.simulate)
+            return "--sweep names its own runs: no --phase, --vector, --measure, --image, --simulate or "
+                   "parameter files with it";
         if (!options.json && !options.csv) return "--sweep gives its runs with --json or --csv";
         if (options.picture || options.stem)
             return "--png and --name go with runs that write files, not with --sweep";
+        return {};
+    }
+    if ((options.gmax || options.kv) && !options.simulate) return "--gmax and --kv go with --simulate";
+    if (options.spot && !options.image) return "--spot goes with --image";
+    if (options.image || options.simulate) {
+        const char* what = options.image ? "--image" : "--simulate";
+        if (options.image && options.simulate) return "--image and --simulate are calls of their own";
+        if (!options.vectors.empty() || !options.names.empty() || options.Measuring() || options.stem)
+            return std::string(what) +
+                   " stands alone: no --vector, --measure, --tilt, --name or parameter files";
+        if (!options.json) return std::string(what) + " gives its results with --json";
+        if (options.csv) return std::string("--csv goes with runs, not with ") + what;
+        if (options.image && options.picture) return "--png goes with runs and --simulate, not with --image";
+        if (options.simulate && !options.phase) return "--simulate needs --phase";
+        if (options.spot && !options.phase) return "--spot ranks against a phase: give --phase";
         return {};
     }
     const bool tuning = options.sigma || options.holder || options.eta || options.g || options.maxP;
@@ -482,6 +524,38 @@ std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureIn
         input.maxP = static_cast<int>(maxP);
     }
     return core::MeasureInputProblem(input);
+}
+
+std::string SpotFromOptions(const BatchOptions& options, core::PixelPoint& point) {
+    if (!options.spot || !ParsePair(*options.spot, point.x, point.y) || !std::isfinite(point.x) ||
+        !std::isfinite(point.y))
+        return "--spot takes the point as X,Y in pixels, not \"" +
+               base::EchoedValue(options.spot.value_or("")) + "\"";
+    return {};
+}
+
+std::string SimulationFromOptions(const BatchOptions& options, int& phase, std::array<int, 6>& zoneAxis,
+                                  core::SimulationSettings& settings) {
+    const core::PhaseOrRefusal named = core::PhaseOfName(options.phase.value_or(""));
+    if (named.phase == 0) return named.refusal;
+    phase = named.phase;
+    const std::string& text = options.simulate.value_or("");
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < zoneAxis.size(); ++i) {
+        const std::size_t end = i + 1 < zoneAxis.size() ? text.find(',', start) : text.size();
+        std::int64_t index = 0;
+        if (end == std::string::npos || !core::ParseWholeNumber(text.substr(start, end - start), index) ||
+            index < -10000 || index > 10000)
+            return "--simulate takes the six indices of a zone axis as H1,H2,H3,H4,H5,H6, e.g. 1,0,0,0,0,0, "
+                   "not \"" +
+                   base::EchoedValue(text) + "\"";
+        zoneAxis[i] = static_cast<int>(index);
+        start = end + 1;
+    }
+    settings = {};
+    if (options.gmax && !ParseReal(*options.gmax, settings.maxG)) return "--gmax takes a length in 1/A";
+    if (options.kv && !ParseReal(*options.kv, settings.kiloVolts)) return "--kv takes an energy in kV";
+    return core::SimulationProblem(phase, zoneAxis, settings);
 }
 
 }  // namespace app

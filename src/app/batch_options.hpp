@@ -2,12 +2,14 @@
 // that a fuzz target can take it alone.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/measure.hpp"
 #include "core/run_values.hpp"
+#include "core/simulate.hpp"
 
 namespace app {
 
@@ -33,6 +35,14 @@ struct BatchOptions {
 
     bool Measuring() const { return measure || !tilts.empty(); }
 
+    // A micrograph read without clicks (--image, --spot).
+    std::optional<std::string> image;
+    std::optional<std::string> spot;
+    // A simulated zone-axis pattern (--simulate, --gmax, --kv).
+    std::optional<std::string> simulate;
+    std::optional<std::string> gmax;
+    std::optional<std::string> kv;
+
     // Every single-vector run of phases, Q symbols and P range (--sweep, --q, --p).
     std::optional<std::string> sweep;
     std::optional<std::string> sweepQ;
@@ -52,5 +62,12 @@ std::string RunInputFromOptions(const BatchOptions& options, core::RunInput& inp
 // The measurement of the options (--phase, --measure, --tilt, --sigma, --holder, --eta, --max-p),
 // or why it cannot be taken.
 std::string MeasureInputFromOptions(const BatchOptions& options, core::MeasureInput& input);
+
+// The point of --spot X,Y (pixels), or why it is none.
+std::string SpotFromOptions(const BatchOptions& options, core::PixelPoint& point);
+
+// The phase, zone axis and settings of --simulate (--phase, --gmax, --kv), or why there are none.
+std::string SimulationFromOptions(const BatchOptions& options, int& phase, std::array<int, 6>& zoneAxis,
+                                  core::SimulationSettings& settings);
 
 }  // namespace app

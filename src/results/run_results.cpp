@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "base/dos_path.hpp"
 #include "base/numeric.hpp"
 #include "core/run_values.hpp"
+#include "results/pattern_results.hpp"
 
 namespace results {
 namespace {
@@ -128,6 +130,38 @@ json RunJson(const std::string& source, const core::RunInput& input, const core:
 json MeasureJson(const core::MeasureInput& input, const core::MeasureResult& result) {
     JsonBuilder builder;
     return MeasureTree(builder, input, result);
+}
+
+void RankSpots(MicrographReading& reading, int phase, const std::optional<core::PixelPoint>& near) {
+    reading.rankedPhase = phase;
+    reading.best.clear();
+    reading.rankedSpot.reset();
+    reading.ranking.reset();
+    if (!reading.frame.refusal.empty()) return;
+    const std::vector<core::FrameSpot>& spots = reading.frame.spots;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        reading.best.push_back(spots[i].column >= 0 ? core::RankSpot(reading.frame, i, phase)
+                                                    : core::SpotRanking{"off the frame", {}, {}});
+        if (!near || !reading.best.back().refusal.empty() || i >= reading.spots.spots.size()) continue;
+        const core::FoundSpot& s = reading.spots.spots[i];
+        const double distance = std::hypot(s.x - near->x, s.y - near->y);
+        if (distance < nearest) {
+            nearest = distance;
+            reading.rankedSpot = i;
+        }
+    }
+    if (reading.rankedSpot) reading.ranking = reading.best[*reading.rankedSpot];
+}
+
+json MicrographJson(const ImageFacts& image, const MicrographReading& reading) {
+    JsonBuilder builder;
+    return MicrographTree(builder, image, reading);
+}
+
+json SimulationJson(const core::SimulatedPattern& pattern, const core::SimulationSettings& settings) {
+    JsonBuilder builder;
+    return SimulationTree(builder, pattern, settings);
 }
 
 std::string CsvHeader() {
