@@ -57,11 +57,11 @@ prefix="$scratch/moved"
 
 # The documents, as in the source tree, and every link of theirs to a file leads to one installed.
 docs="$prefix/share/doc/pelorantis"
-for doc in README.md docs/results.md docs/measure.md; do
+for doc in README.md docs/results.md docs/measure.md docs/simulate.md; do
   cmp -s "$docs/$doc" "$source/$doc" || fail "share/doc/pelorantis/$doc is not the source tree's $doc"
 done
 links=0
-for doc in README.md docs/results.md docs/measure.md; do
+for doc in README.md docs/results.md docs/measure.md docs/simulate.md; do
   folder=$(dirname "$docs/$doc")
   while IFS= read -r target; do
     target=${target%%#*}
