@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -24,7 +28,10 @@
 #include "core/indexing.hpp"
 #include "core/measure.hpp"
 #include "core/run_values.hpp"
+#include "core/spots.hpp"
 #include "core/sweep.hpp"
+#include "core/two_fold_frame.hpp"
+#include "results/image_results.hpp"
 #include "results/run_results.hpp"
 
 namespace py = pybind11;
@@ -855,6 +862,335 @@ py::list Rows(py::handle given) {
     return records;
 }
 
+// Micrographs: find_spots reads any 2-D buffer of samples (a numpy array, a memoryview, or bytes
+// given a shape and a sample type), fit_two_fold the frame of its spots; both build their results
+// with the batch tool's tree (results/image_results.hpp), so the two give the same numbers.
+
+const std::string ImageTaken =
+    "a 2-D array of uint8, uint16, float32 or float64, or bytes with shape and dtype";
+const std::string DtypeTaken = "one of 'uint8', 'uint16', 'float32', 'float64' (numpy's dtypes too)";
+
+// A sample type as numpy names it, from a buffer's format (struct module syntax) and item size.
+struct SampleFormat {
+    std::optional<core::SampleType> type;  // none: not one core reads
+    bool swapped = false;                  // stored in the other byte order than this machine's
+    std::string name;                      // "uint16", "big-endian float32", "int32", "format 'x'"
+};
+
+SampleFormat SampleFormatOf(const char* format, Py_ssize_t itemsize) {
+    std::string_view f = format != nullptr ? format : "B";
+    SampleFormat s;
+    bool little = std::endian::native == std::endian::little;
+    if (!f.empty() && (f[0] == '@' || f[0] == '=' || f[0] == '<' || f[0] == '>' || f[0] == '!')) {
+        if (f[0] == '<') little = true;
+        if (f[0] == '>' || f[0] == '!') little = false;
+        f.remove_prefix(1);
+    }
+    s.swapped = little != (std::endian::native == std::endian::little);
+    const std::string bits = std::to_string(8 * itemsize);
+    const std::string order = s.swapped ? (little ? "little-endian " : "big-endian ") : "";
+    if (f.size() != 1) {
+        s.name = "format '" + std::string(f.substr(0, 8)) + "'";
+        return s;
+    }
+    const char c = f[0];
+    if (c == '?') {
+        s.name = "bool";
+    } else if (std::string_view("bhilqn").find(c) != std::string_view::npos) {
+        s.name = order + "int" + bits;
+    } else if (std::string_view("BHILQN").find(c) != std::string_view::npos) {
+        s.name = order + "uint" + bits;
+        if (itemsize == 1) s.type = core::SampleType::UInt8;
+        if (itemsize == 2) s.type = core::SampleType::UInt16;
+    } else if (std::string_view("efdg").find(c) != std::string_view::npos) {
+        s.name = order + "float" + bits;
+        if (c == 'f' && itemsize == 4) s.type = core::SampleType::Float32;
+        if (c == 'd' && itemsize == 8) s.type = core::SampleType::Float64;
+    } else {
+        s.name = "format '" + std::string(1, c) + "'";
+    }
+    if (s.type == core::SampleType::UInt8) s.swapped = false;
+    return s;
+}
+
+std::size_t SampleSize(core::SampleType type) {
+    switch (type) {
+        case core::SampleType::UInt8:
+            return 1;
+        case core::SampleType::UInt16:
+            return 2;
+        case core::SampleType::Float32:
+            return 4;
+        case core::SampleType::Float64:
+            return 8;
+    }
+    return 0;
+}
+
+// dtype=: a name as numpy writes it, or numpy's dtype or scalar type (numpy.uint16), native order.
+core::SampleType DtypeOf(py::handle value) {
+    py::object name = Borrowed(value);
+    if (!PyUnicode_Check(value.ptr())) {
+        const py::object numpy =
+            py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("numpy").ptr()));
+        if (!numpy && PyErr_Occurred() != nullptr) throw py::error_already_set();
+        const bool numpyType =
+            numpy && (py::isinstance(value, numpy.attr("dtype")) ||
+                      (PyType_Check(value.ptr()) &&
+                       PyObject_IsSubclass(value.ptr(), numpy.attr("generic").ptr()) == 1));
+        if (!numpyType) Refuse(PyExc_TypeError, "dtype", value, NotA(value, "a str"), DtypeTaken);
+        const py::object dtype = numpy.attr("dtype")(value);
+        if (!dtype.attr("isnative").cast<bool>())
+            Refuse(PyExc_ValueError, "dtype", value, "is not in this machine's byte order", DtypeTaken);
+        name = dtype.attr("name");
+    }
+    static const std::array<std::pair<const char*, core::SampleType>, 4> Names{
+        {{"uint8", core::SampleType::UInt8},
+         {"uint16", core::SampleType::UInt16},
+         {"float32", core::SampleType::Float32},
+         {"float64", core::SampleType::Float64}}};
+    for (const auto& [text, type] : Names)
+        if (PyUnicode_CompareWithASCIIString(name.ptr(), text) == 0) return type;
+    Refuse(PyExc_ValueError, "dtype", value, "is not a sample type read", DtypeTaken);
+}
+
+// The buffer an image was given in, held while core reads it.
+struct HeldBuffer {
+    Py_buffer view{};
+    bool held = false;
+    HeldBuffer() = default;
+    HeldBuffer(const HeldBuffer&) = delete;
+    HeldBuffer& operator=(const HeldBuffer&) = delete;
+    ~HeldBuffer() {
+        if (held) PyBuffer_Release(&view);
+    }
+};
+
+// An image as a message shows it: its type, shape and samples (a repr of an array is many lines).
+std::string ImageShown(py::handle image, const Py_buffer& view, const std::string& samples) {
+    std::string shape;
+    for (int i = 0; i < view.ndim; ++i)
+        shape += (i == 0 ? "" : ", ") + std::to_string(view.shape[i]) + (view.ndim == 1 ? "," : "");
+    return "<" + TypeName(image) + " (" + shape + ") " + samples + ">";
+}
+
+[[noreturn]] void RefuseImage(PyObject* error, const std::string& shown, const std::string& problem) {
+    Raise(error, "image: " + shown + " " + problem + "; expected " + ImageTaken);
+}
+
+constexpr core::ValueRange MaxSpotsRange{"max_spots", 1, 1000000};
+constexpr core::ValueRange SideRange{"shape", 1, 1 << 28};
+
+py::object FindSpots(const py::object& image, const py::object& shape, const py::object& dtype,
+                     const py::object& threshold, const py::object& saturation, const py::object& maxSpots) {
+    core::SpotOptions options;
+    const std::string thresholdTaken = "a number of standard deviations above 0";
+    options.threshold = RealOf(threshold, "threshold", thresholdTaken);
+    if (!std::isfinite(options.threshold) || options.threshold <= 0)
+        Refuse(PyExc_ValueError, "threshold", threshold, "is out of range", thresholdTaken);
+    const std::string saturationTaken = "None (the largest sample, when three reach it) or counts above 0";
+    if (!saturation.is_none()) {
+        options.saturation = RealOf(saturation, "saturation", saturationTaken);
+        if (!(options.saturation > 0 && options.saturation <= std::numeric_limits<float>::max()))
+            Refuse(PyExc_ValueError, "saturation", saturation, "is out of range", saturationTaken);
+    }
+    options.maxSpots = WholeOf(maxSpots, "max_spots", MaxSpotsRange, "an int 1..1000000");
+
+    const std::string shapeTaken = "None, or a pair (height, width) of ints >= 1 with dtype";
+    std::optional<std::array<int, 2>> given;
+    if (!shape.is_none()) {
+        const py::object plain = Plain(shape);
+        if (!IsSequence(plain)) Refuse(PyExc_TypeError, "shape", shape, NotA(shape, "a pair"), shapeTaken);
+        if (LengthOf(plain) != 2) Refuse(PyExc_ValueError, "shape", shape, "is not a pair", shapeTaken);
+        const py::sequence sides = py::reinterpret_borrow<py::sequence>(plain);
+        given = {WholeOf(sides[0], "shape[0]", SideRange, shapeTaken),
+                 WholeOf(sides[1], "shape[1]", SideRange, shapeTaken)};
+        if (dtype.is_none()) Refuse(PyExc_ValueError, "dtype", dtype, "is not given with shape", DtypeTaken);
+    } else if (!dtype.is_none()) {
+        Refuse(PyExc_ValueError, "shape", shape, "is not given with dtype",
+               "a pair (height, width) with dtype, for a buffer of bytes");
+    }
+    // Only with shape: the type of the bytes.
+    const core::SampleType named = dtype.is_none() ? core::SampleType::UInt8 : DtypeOf(dtype);
+
+    if (PyObject_CheckBuffer(image.ptr()) == 0)
+        Refuse(PyExc_TypeError, "image", image, NotA(image, "a buffer"), ImageTaken);
+    HeldBuffer held;
+    if (PyObject_GetBuffer(image.ptr(), &held.view, PyBUF_RECORDS_RO) != 0) throw py::error_already_set();
+    held.held = true;
+    const Py_buffer& view = held.view;
+
+    core::SampleType type = core::SampleType::UInt8;
+    bool swapped = false;
+    int height = 0, width = 0;
+    std::ptrdiff_t rowStride = 0, sampleStride = 0;
+    std::string shown;
+    if (given) {
+        // Bytes (or any contiguous buffer) read as rows of `dtype` in this machine's byte order.
+        type = named;
+        const std::string typeName = type == core::SampleType::UInt8     ? "uint8"
+                                     : type == core::SampleType::UInt16  ? "uint16"
+                                     : type == core::SampleType::Float32 ? "float32"
+                                                                         : "float64";
+        shown = ImageShown(image, view, std::to_string(view.len) + " bytes");
+        height = (*given)[0];
+        width = (*given)[1];
+        if (PyBuffer_IsContiguous(&view, 'C') == 0)
+            RefuseImage(PyExc_ValueError, shown, "is not contiguous, which shape and dtype need");
+        const long long wanted =
+            static_cast<long long>(height) * width * static_cast<long long>(SampleSize(type));
+        if (static_cast<long long>(view.len) != wanted)
+            RefuseImage(PyExc_ValueError, shown,
+                        "is not " + std::to_string(wanted) + " bytes, " + std::to_string(height) + " x " +
+                            std::to_string(width) + " " + typeName + " samples");
+        sampleStride = static_cast<std::ptrdiff_t>(SampleSize(type));
+        rowStride = sampleStride * width;
+    } else {
+        const SampleFormat format = SampleFormatOf(view.format, view.itemsize);
+        shown = ImageShown(image, view, format.name);
+        if (!format.type) RefuseImage(PyExc_TypeError, shown, "holds samples of another type");
+        if (view.ndim != 2)
+            RefuseImage(PyExc_ValueError, shown,
+                        "has " + std::to_string(view.ndim) + (view.ndim == 1 ? " dimension" : " dimensions"));
+        type = *format.type;
+        swapped = format.swapped;
+        if (view.shape[0] > (1 << 28) || view.shape[1] > (1 << 28))
+            RefuseImage(PyExc_ValueError, shown, "is larger than 256 Mi pixels");
+        height = static_cast<int>(view.shape[0]);
+        width = static_cast<int>(view.shape[1]);
+        sampleStride = view.strides != nullptr ? view.strides[1] : view.itemsize;
+        rowStride = view.strides != nullptr ? view.strides[0] : view.itemsize * view.shape[1];
+    }
+    if (height < 16 || width < 16)
+        RefuseImage(
+            PyExc_ValueError, shown,
+            "has " + std::to_string(height) + " x " + std::to_string(width) + " pixels, fewer than 16 x 16");
+    if (static_cast<long long>(width) * height > (1LL << 28))
+        RefuseImage(PyExc_ValueError, shown, "is larger than 256 Mi pixels");
+
+    core::SpotsResult found;
+    {
+        // The samples are read without the interpreter's lock; the buffer is held meanwhile.
+        py::gil_scoped_release released;
+        const std::size_t size = SampleSize(type);
+        core::ImageView image_view{view.buf, width, height, rowStride, type};
+        std::vector<unsigned char> copy;
+        if (swapped || sampleStride != static_cast<std::ptrdiff_t>(size) ||
+            rowStride < static_cast<std::ptrdiff_t>(size) * width) {
+            // Rows in another order, samples apart or bytes swapped: copied into rows core reads.
+            copy.resize(size * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            const auto* base = static_cast<const unsigned char*>(view.buf);
+            unsigned char* out = copy.data();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, out += size) {
+                    const unsigned char* in = base + y * rowStride + x * sampleStride;
+                    if (swapped)
+                        std::reverse_copy(in, in + size, out);
+                    else
+                        std::memcpy(out, in, size);
+                }
+            image_view = {copy.data(), width, height, 0, type};
+        }
+        found = core::FindSpots(image_view, options);
+    }
+    if (!found.refusal.empty()) {
+        const std::string_view prefix = "the image ";
+        const std::string_view reason = found.refusal;
+        RefuseImage(PyExc_ValueError, shown,
+                    reason.substr(0, prefix.size()) == prefix ? std::string(reason.substr(prefix.size()))
+                                                              : "is refused: " + found.refusal);
+    }
+    PythonBuilder builder;
+    return results::SpotsTree(builder, found);
+}
+
+const std::string SpotsTaken =
+    "a list of spots (find_spots(...)['spots']), each a dict with 'x' and 'y' or a pair";
+const std::string SpotTaken = "a dict with 'x' and 'y' (and 'sigma', 'intensity'), or a pair (x, y)";
+const std::string BeamTaken = "None, a pair (x, y) or a dict with 'x' and 'y' (find_spots' beam)";
+
+// A field of a dict, or nothing when it has none.
+py::object FieldOf(py::handle dict, const char* key) {
+    PyObject* value = PyDict_GetItemString(dict.ptr(), key);
+    return value == nullptr ? py::object() : Borrowed(value);
+}
+
+core::PixelPoint PlaceOf(py::handle value, const std::string& argument, const std::string& taken) {
+    const py::object plain = Plain(value);
+    double x = 0, y = 0;
+    if (PyDict_Check(plain.ptr())) {
+        const py::object fx = FieldOf(plain, "x"), fy = FieldOf(plain, "y");
+        if (!fx || !fy) Refuse(PyExc_ValueError, argument, value, "has no 'x' and 'y'", taken);
+        x = RealOf(fx, argument + "['x']", "a finite number of pixels");
+        y = RealOf(fy, argument + "['y']", "a finite number of pixels");
+    } else if (IsSequence(plain)) {
+        std::tie(x, y) = RealPairOf(value, argument, taken);
+    } else {
+        Refuse(PyExc_TypeError, argument, value, NotA(value, "a dict or a pair"), taken);
+    }
+    if (!std::isfinite(x) || !std::isfinite(y))
+        Refuse(PyExc_ValueError, argument, value, "holds a coordinate that is not finite", taken);
+    return {x, y};
+}
+
+py::object FitTwoFold(const py::object& spots, const py::object& beam, const py::object& minSpacing,
+                      const py::object& maxSpacing) {
+    const std::optional<py::list> items = ListOf(spots);
+    if (!items) {
+        if (PyDict_Check(spots.ptr()) && FieldOf(spots, "spots"))
+            Refuse(PyExc_TypeError, "spots", spots, "is find_spots' result, not its spots", SpotsTaken);
+        Refuse(PyExc_TypeError, "spots", spots, NotA(spots, "a list"), SpotsTaken);
+    }
+    std::vector<core::FoundSpot> given;
+    given.reserve(items->size());
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const py::object item = (*items)[i];
+        const std::string argument = "spots[" + std::to_string(i) + "]";
+        const core::PixelPoint at = PlaceOf(item, argument, SpotTaken);
+        core::FoundSpot spot;
+        spot.x = at.x;
+        spot.y = at.y;
+        spot.intensity = 1;  // a pair: every spot weighs alike
+        if (const py::object plain = Plain(item); PyDict_Check(plain.ptr())) {
+            if (const py::object sigma = FieldOf(plain, "sigma")) {
+                const std::string taken = "a number of pixels above 0";
+                spot.sigma = RealOf(sigma, argument + "['sigma']", taken);
+                if (!std::isfinite(spot.sigma) || spot.sigma <= 0)
+                    Refuse(PyExc_ValueError, argument + "['sigma']", sigma, "is out of range", taken);
+            }
+            if (const py::object intensity = FieldOf(plain, "intensity")) {
+                const std::string taken = "a finite number";
+                spot.intensity = RealOf(intensity, argument + "['intensity']", taken);
+                if (!std::isfinite(spot.intensity))
+                    Refuse(PyExc_ValueError, argument + "['intensity']", intensity, "is out of range", taken);
+            }
+        }
+        given.push_back(spot);
+    }
+    std::optional<core::PixelPoint> start;
+    if (!beam.is_none()) start = PlaceOf(beam, "beam", BeamTaken);
+    core::FrameOptions options;
+    const std::string spacingTaken = "a number of pixels above 0";
+    options.minSpacing = RealOf(minSpacing, "min_spacing", spacingTaken);
+    if (!std::isfinite(options.minSpacing) || options.minSpacing <= 0)
+        Refuse(PyExc_ValueError, "min_spacing", minSpacing, "is out of range", spacingTaken);
+    options.maxSpacing = RealOf(maxSpacing, "max_spacing", spacingTaken + ", above min_spacing");
+    if (!std::isfinite(options.maxSpacing) || options.maxSpacing <= options.minSpacing)
+        Refuse(PyExc_ValueError, "max_spacing", maxSpacing, "is out of range",
+               spacingTaken + ", above min_spacing");
+
+    core::TwoFoldFrame frame;
+    core::PhaseCheck check;
+    {
+        py::gil_scoped_release released;
+        frame = core::FitTwoFoldFrame(given, start, options);
+        if (frame.refusal.empty()) check = core::CheckPhase(frame);
+    }
+    if (!frame.refusal.empty()) RaiseValueError("spots: " + frame.refusal);
+    PythonBuilder builder;
+    return results::FrameTree(builder, frame, check);
+}
+
 // The error stop of the program's file operations as Python's kind of error: an OSError with the
 // code as errno, what was done and why as strerror, the file as the program names it as filename.
 void TranslateStops(py::module_& module) {
@@ -876,8 +1212,9 @@ void TranslateStops(py::module_& module) {
 }
 
 // The public names of the package, pelorantis/__init__.py's `from ._pelorantis import *`.
-constexpr std::array<const char*, 8> PublicNames{"StopError",       "format_fixed", "match", "measure_points",
-                                                 "program_version", "rows",         "run",   "sweep"};
+constexpr std::array<const char*, 10> PublicNames{
+    "StopError",      "find_spots",      "fit_two_fold", "format_fixed", "match",
+    "measure_points", "program_version", "rows",         "run",          "sweep"};
 
 }  // namespace
 
@@ -1005,6 +1342,62 @@ PYBIND11_MODULE(_pelorantis, module) {
         "coordinate moves them, added in quadrature}. A point that is no pair of finite numbers, a\n"
         "row spot or V on the origin, or sequences of different lengths raise TypeError or\n"
         "ValueError naming the argument.");
+    module.def(
+        "find_spots",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a = Bind("find_spots", args, kwargs,
+                                                   {{"image", {}},
+                                                    {"shape", py::none(), true},
+                                                    {"dtype", py::none(), true},
+                                                    {"threshold", py::float_(5.0), true},
+                                                    {"saturation", py::none(), true},
+                                                    {"max_spots", py::int_(3000), true}});
+            return FindSpots(a[0], a[1], a[2], a[3], a[4], a[5]);
+        },
+        "find_spots(image, *, shape=None, dtype=None, threshold=5.0, saturation=None, max_spots=3000)\n--\n\n"
+        "The spots of a diffraction pattern's image, found without clicks, as a dict with the fields of\n"
+        "`pelorantis-batch --image ... --json` (docs/results.md).\n\n"
+        "image: a 2-D buffer of uint8, uint16, float32 or float64 samples, rows first (a numpy array,\n"
+        "strided or not, a memoryview); or bytes (any contiguous buffer) with shape=(height, width) and\n"
+        "dtype ('uint8', 'uint16', 'float32', 'float64' or numpy's) in this machine's byte order.\n"
+        "Pixel (row j, column i) has its centre at x = i, y = j. threshold: a spot's smoothed peak over\n"
+        "the noise, in standard deviations. saturation: samples at or above it are saturated (None: the\n"
+        "largest sample, when at least three reach it). max_spots: the brightest kept, an int.\n\n"
+        "The result: {'spots': [{'x', 'y', 'sigma' (the position's uncertainty), 'width' (the spot's\n"
+        "Gaussian sigma), 'peak', 'intensity' (integrated), 'background', 'snr', 'saturated'}]\n"
+        "(brightest first; pixels and counts), 'beam': {'x', 'y', 'saturated', 'radius', 'peak',\n"
+        "'exclusion'} or None, 'noise', 'gain'}. Samples that are not numbers count as the lowest.\n"
+        "The search releases the GIL. A value of the wrong type raises TypeError, an image that cannot\n"
+        "be read (another dimension count, smaller than 16 x 16) ValueError, naming the argument.");
+    module.def(
+        "fit_two_fold",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a = Bind("fit_two_fold", args, kwargs,
+                                                   {{"spots", {}},
+                                                    {"beam", py::none()},
+                                                    {"min_spacing", py::float_(6.0), true},
+                                                    {"max_spacing", py::float_(400.0), true}});
+            return FitTwoFold(a[0], a[1], a[2], a[3]);
+        },
+        "fit_two_fold(spots, beam=None, *, min_spacing=6.0, max_spacing=400.0)\n--\n\n"
+        "The frame of a two-fold (G) pattern fitted to its spots, as a dict: the origin (the centre of\n"
+        "the Friedel pairs), the ten-fold axis's direction, the layer-line spacing, and each spot's layer,\n"
+        "in-plane coordinate, psi and rho, with the keywords of match() for it:\n"
+        "match(phase, **frame['spots'][i]['match']) ranks spot i.\n\n"
+        "spots: find_spots(...)['spots'], or any list of dicts with 'x' and 'y' (pixels; 'sigma' and\n"
+        "'intensity' used when there) or of pairs (x, y). beam: the transmitted beam, a start for the\n"
+        "origin: None, a pair (x, y) or a dict with 'x' and 'y' (find_spots(...)['beam']).\n"
+        "min_spacing, max_spacing: the layer-line spacings looked for, pixels.\n\n"
+        "The result: {'origin': {'x', 'y'}, 'originSigma', 'tenFoldAxis' (degrees from +x towards +y,\n"
+        "0..180), 'axisSigma', 'layerSpacing', 'spacingSigma', 'rowSpot': {'x', 'y'}, 'residual',\n"
+        "'mirrorScore', 'layers', 'columns': [{'inPlane', 'sigma', 'spots', 'intensity'}], 'spots':\n"
+        "[{'layer', 'inPlane', 'inPlaneSigma', 'column', 'residual', 'fitted': {'x', 'y'}, 'psi',\n"
+        "'rho', 'sigmaPsi', 'sigmaRho', 'match': {'psi', 'rho', 'sigma', 'sigma_ratio'}}] (one per spot\n"
+        "given, in order; None where a spot is off the frame), 'phaseCheck': {'bestPhase',\n"
+        "'bestPhaseNumber', 'axialRatio', 'axialRatioSigma', 'phases': [{'phase', 'phaseNumber',\n"
+        "'logLikelihood', 'weight', 'matched'}]} or None}. Spots without a frame (too few, no periodic\n"
+        "direction: a ten-fold pattern or noise) raise ValueError with the reason. The fit releases the "
+        "GIL.");
     module.def(
         "rows",
         [](const py::args& args, const py::kwargs& kwargs) {
