@@ -12,6 +12,7 @@
 #include "core/measure.hpp"
 #include "core/run_values.hpp"
 #include "mainscreen/execute_run.hpp"
+#include "mainscreen/simulated_pattern.hpp"
 #include "ui/graphics.hpp"
 #include "ui/input_fields.hpp"
 #include "ui/messages.hpp"
@@ -318,9 +319,17 @@ void ShowPlan(const core::MeasureInput& m, const core::Hypothesis& chosen) {
     }
     ui::ShowPointer();
     ui::ShortPause();
+    // S shows the simulated patterns of the plan's zone axes, row by row, and comes back to the plan.
+    ListedZoneAxes listed{m.phase, chosen.q, chosen.p, {}};
+    for (const core::PlanRow& row : plan.plan)
+        for (const core::PlanZoneAxis& axis : row.zoneAxes)
+            listed.axes.push_back({axis.indices, axis.theta, axis.delta, row.row});
     for (;;) {
         if (ui::ReadButtonPress(0).status != 0) break;
-        if (const int key = ui::TakeWaitingKey(); key >= 0) break;
+        if (const int key = ui::TakeWaitingKey(); key >= 0) {
+            if (!IsSimulateKey(key) || listed.axes.empty()) break;
+            ShowSimulatedPattern(listed);
+        }
     }
     ui::RestoreRegion(PlanLeft, PlanTop, 4);
 }

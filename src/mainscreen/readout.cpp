@@ -48,6 +48,35 @@ std::string IndicesLabel(const core::Candidate& c) {
     return base::CutText(label, MaxLabelLength);
 }
 
+// The accepted candidates of spot m by their slot, the trace angle of the first slot's, and the
+// spot's vector.
+struct SpotCandidates {
+    const core::Candidate* bySlot[MaxCandidates + 1] = {};
+    float angleFromA = 0.0f;
+    const core::VectorResult* vector = nullptr;
+
+    // The rows the panel lists, in its order.
+    template <typename Visit>
+    void ForEachListed(Visit visit) const {
+        for (int k = 1; k <= MaxCandidates; ++k)
+            if (bySlot[k] && bySlot[k]->delta != 0.0f) visit(*bySlot[k]);
+    }
+};
+
+SpotCandidates CandidatesOf(const core::RunSession& session, int m) {
+    SpotCandidates found;
+    ForEachSpot(session, [&](const core::VectorResult& vector, const core::Spot& spot) {
+        if (spot.number != m) return;
+        found.vector = &vector;
+        for (const core::Candidate& c : spot.candidates) {
+            if (!c.accepted || c.slot < 1 || c.slot > MaxCandidates) continue;
+            found.bySlot[c.slot] = &c;
+            if (c.slot == 1) found.angleFromA = vector.traceAngles[static_cast<std::size_t>(c.traceRow - 1)];
+        }
+    });
+    return found;
+}
+
 }  // namespace
 
 void ToggleIndexingMode(ScreenState& screen) {
@@ -68,13 +97,23 @@ void ToggleIndexingMode(ScreenState& screen) {
 void ReadoutLoop(const core::RunSession& session, const ScreenState& screen) {
     if (!screen.readoutActive) return;
     int buttons = 0;
+    ListedZoneAxes listed;  // what the panel lists now
     do {
-        const ui::Click click = ui::WaitClick();
+        const ui::Click click = ui::WaitClickOrKey();
         buttons = click.buttons;
-        if (buttons == 1) ShowReadout(session, NearestSpot(session, click.x, click.y));
+        if (buttons == 0) {
+            // S shows the simulated pattern of what the panel lists; other keys mean nothing here.
+            if (IsSimulateKey(ui::TakeWaitingKey())) ShowSimulatedPattern(listed);
+            continue;
+        }
+        if (buttons == 1) {
+            const int m = NearestSpot(session, click.x, click.y);
+            ShowReadout(session, m);
+            listed = ListedZoneAxesOf(session, m);
+        }
         ui::ShortPause();
     } while (buttons != 2);
-    ui::DropTypedKeys();  // the readout reads no keys
+    ui::DropTypedKeys();
 }
 
 int NearestSpot(const core::RunSession& session, int x, int y) {
@@ -99,30 +138,31 @@ int NearestSpot(const core::RunSession& session, int x, int y) {
     return m;
 }
 
-void ShowReadout(const core::RunSession& session, int m) {
-    // The accepted candidates of spot m by their slot, and the trace angle of the first slot's.
-    const core::Candidate* bySlot[MaxCandidates + 1] = {};
-    float angleFromA = 0.0f;
-    ForEachSpot(session, [&](const core::VectorResult& vector, const core::Spot& spot) {
-        if (spot.number != m) return;
-        for (const core::Candidate& c : spot.candidates) {
-            if (!c.accepted || c.slot < 1 || c.slot > MaxCandidates) continue;
-            bySlot[c.slot] = &c;
-            if (c.slot == 1) angleFromA = vector.traceAngles[static_cast<std::size_t>(c.traceRow - 1)];
-        }
+ListedZoneAxes ListedZoneAxesOf(const core::RunSession& session, int m) {
+    ListedZoneAxes listed;
+    const SpotCandidates found = CandidatesOf(session, m);
+    if (!found.vector) return listed;
+    listed.phase = session.lastRun->phase;
+    listed.q = found.vector->q;
+    listed.p = found.vector->p;
+    found.ForEachListed([&](const core::Candidate& c) {
+        listed.axes.push_back({c.indices, c.theta, c.delta, c.traceRow});
     });
+    return listed;
+}
+
+void ShowReadout(const core::RunSession& session, int m) {
+    const SpotCandidates found = CandidatesOf(session, m);
     ClearPanel();
-    ui::DrawText(LabelX, 30, ui::Black, "angle from A: " + Number(angleFromA));
+    ui::DrawText(LabelX, 30, ui::Black, "angle from A: " + Number(found.angleFromA));
     ui::DrawText(LabelX, 45, ui::Red, "indices");
     ui::DrawText(DeltaX, 45, ui::Red, " delta");
     int row = 0;
-    for (int k = 1; k <= MaxCandidates; ++k) {
-        const core::Candidate* c = bySlot[k];
-        if (!c || c->delta == 0.0f) continue;
+    found.ForEachListed([&](const core::Candidate& c) {
         ++row;
-        ui::DrawText(LabelX, 45 + 12 * row, ui::Blue, IndicesLabel(*c));
-        ui::DrawText(DeltaX, 45 + 12 * row, ui::LightBlue, Number(c->delta));
-    }
+        ui::DrawText(LabelX, 45 + 12 * row, ui::Blue, IndicesLabel(c));
+        ui::DrawText(DeltaX, 45 + 12 * row, ui::LightBlue, Number(c.delta));
+    });
 }
 
 void RunPointerReadout(const core::RunSession& session, ScreenState& screen) {

@@ -133,6 +133,16 @@ void DiscardKeys();
 // one. Keys that give no character (arrows, function keys) deliver nothing.
 int ReadKey();
 
+// The arrow keys give no character: they are kept apart from the characters, for the screens that
+// read them, so that nothing that reads characters (a field, "any key") sees them. `arrow` is one of
+// these; the queue keeps the last few pressed.
+enum ArrowKey : int { ArrowUp = 1, ArrowDown = 2, ArrowLeft = 3, ArrowRight = 4 };
+// The oldest arrow key pressed and not taken yet; 0 when none waits. Does not poll (a poll gathers
+// them).
+int TakeArrowKey();
+bool ArrowKeyWaiting();
+void DiscardArrowKeys();
+
 // ---- requests from the host -------------------------------------------------------------------
 
 // A run asked for by what hosts the program (the web page's measure panel): the phase, and V1 as the

@@ -199,4 +199,12 @@ void DropTypedKeys() {
     platform::DiscardKeys();
 }
 
+int TakeArrowKey() {
+    return platform::TakeArrowKey();
+}
+
+void DropArrowKeys() {
+    platform::DiscardArrowKeys();
+}
+
 }  // namespace ui

@@ -35,6 +35,12 @@ int TakeWaitingKey();
 // Drops every key typed so far. A screen that reads no keys calls it when it closes: what was typed
 // into it is for nothing behind it, as what was typed before a dialog is not for the dialog.
 void DropTypedKeys();
+enum ArrowKey : int { ArrowUp = 1, ArrowDown = 2, ArrowLeft = 3, ArrowRight = 4 };  // as the platform's
+// The arrow key waiting, taken; 0 when none waits. Arrows type no character: only a screen that asks for them
+// sees them.
+int TakeArrowKey();
+// Drops the arrows pressed so far, as a screen that reads them opens: they were for what was before.
+void DropArrowKeys();
 
 // The number reading of the dialogs: leading blanks, an optional sign, then the number using the
 // whole rest of the text; anything else reads as 0.

@@ -296,7 +296,7 @@ void ResetMouseRange() {
 }
 
 namespace {
-Click WaitClickOrKey(bool endOnKey, bool endOnRequest);
+Click WaitClickOrKey(bool endOnKey, bool endOnRequest, bool endOnArrow = false);
 }  // namespace
 
 Click WaitClick() {
@@ -311,6 +311,10 @@ Click WaitClickKeyOrRequest() {
     return WaitClickOrKey(true, true);
 }
 
+Click WaitClickKeyOrArrow() {
+    return WaitClickOrKey(true, false, true);
+}
+
 bool TakeHostRequest(HostRequest& request) {
     platform::HostRequest taken;
     if (!platform::TakeHostRequest(taken)) return false;
@@ -320,7 +324,7 @@ bool TakeHostRequest(HostRequest& request) {
 
 namespace {
 
-Click WaitClickOrKey(bool endOnKey, bool endOnRequest) {
+Click WaitClickOrKey(bool endOnKey, bool endOnRequest, bool endOnArrow) {
     for (;;) {
         // Without a mouse the wait never ends; keep the host alive (the window can still be closed).
         if (!MousePresent) {
@@ -331,7 +335,8 @@ Click WaitClickOrKey(bool endOnKey, bool endOnRequest) {
         // main screen's wait and the help's are one. Polls come at the pace a waiting program has
         // always polled, which the web page's "the program waits" reading counts on.
         if (endOnKey) {
-            if (platform::KeyWaiting() || (endOnRequest && platform::HostRequestWaiting())) {
+            if (platform::KeyWaiting() || (endOnRequest && platform::HostRequestWaiting()) ||
+                (endOnArrow && platform::ArrowKeyWaiting())) {
                 SyncOverlayToHost();
                 const platform::MouseSample host = platform::PeekMouse();
                 return {ConfinedX(host.x), ConfinedY(host.y), 0};

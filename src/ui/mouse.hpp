@@ -53,6 +53,8 @@ void ResetMouseRange();
 Click WaitClick();
 // The same, but a key typed ends the wait too: then buttons is 0 and the key is left waiting.
 Click WaitClickOrKey();
+// The same, but an arrow key pressed ends the wait too (buttons 0, the arrow left waiting).
+Click WaitClickKeyOrArrow();
 // A run asked for by what hosts the program (the web page's measure panel): the phase 1..8 and V1.
 struct HostRequest {
     int phase = 0;

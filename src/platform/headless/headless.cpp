@@ -408,6 +408,10 @@ Script& Script::Type(std::string_view text) {
     return *this;
 }
 
+Script& Script::Arrow(platform::ArrowKey arrow) {
+    return Do([arrow] { platform::input::Arrow(arrow); });
+}
+
 Script& Script::Request(const platform::HostRequest& request) {
     return Do([request] { platform::input::Request(request); });
 }

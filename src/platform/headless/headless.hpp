@@ -71,7 +71,8 @@ struct Script {
     // UTF-8 text typed as code page 437 codes; "\r" or "\n" is Enter (13), "\b" Backspace (8).
     // A character without a code page 437 code is a mistake in the test: std::invalid_argument.
     Script& Type(std::string_view text);
-    Script& Key(int code);  // one raw code, e.g. 27 for Escape
+    Script& Key(int code);                    // one raw code, e.g. 27 for Escape
+    Script& Arrow(platform::ArrowKey arrow);  // an arrow key, which types no character
     // Runs `action` when the program meets this step: a change to the machine under a running
     // screen, such as a disk that fills up.
     Script& Do(std::function<void()> action);

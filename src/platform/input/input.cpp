@@ -4,6 +4,7 @@
 #include "platform/input/input.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -21,6 +22,7 @@ struct Model {
     int hostY = ScreenHeight / 2;
     platform::ButtonState buttons;
     std::deque<int> keys;
+    std::deque<int> arrows;
     std::deque<platform::HostRequest> requests;
     // Events and moments so far, and their number when the last poll began; see PollMayWait.
     std::uint64_t news = 0;
@@ -69,6 +71,15 @@ void Release(int button) {
 
 void Key(int code) {
     model.keys.push_back(code);
+}
+
+// Arrows pressed while no screen reads them pile up; a few are enough for one that does.
+constexpr std::size_t MaxArrowsKept = 16;
+
+void Arrow(int arrow) {
+    if (arrow < ArrowUp || arrow > ArrowRight) return;
+    if (model.arrows.size() >= MaxArrowsKept) model.arrows.pop_front();
+    model.arrows.push_back(arrow);
 }
 
 void Request(const HostRequest& request) {
@@ -194,6 +205,21 @@ bool TakeHostRequest(HostRequest& request) {
     request = model.requests.front();
     model.requests.pop_front();
     return true;
+}
+
+int TakeArrowKey() {
+    if (model.arrows.empty()) return 0;
+    const int arrow = model.arrows.front();
+    model.arrows.pop_front();
+    return arrow;
+}
+
+bool ArrowKeyWaiting() {
+    return !model.arrows.empty();
+}
+
+void DiscardArrowKeys() {
+    model.arrows.clear();
 }
 
 bool HostRequestWaiting() {

@@ -27,6 +27,8 @@ void Press(int button, std::uint32_t time, int systemClicks = 0);
 void Release(int button);
 // A character typed (code page 437), after those waiting.
 void Key(int code);
+// An arrow key pressed (platform::ArrowKey), after those waiting.
+void Arrow(int arrow);
 void Request(const HostRequest& request);
 
 // ---- polls ----------------------------------------------------------------------------------------
