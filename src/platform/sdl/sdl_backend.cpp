@@ -536,6 +536,18 @@ void HandleEvent(const SDL_Event& event) {
                 case SDLK_ESCAPE:
                     platform::input::Key(27);
                     break;
+                case SDLK_UP:
+                    platform::input::Arrow(platform::ArrowUp);
+                    break;
+                case SDLK_DOWN:
+                    platform::input::Arrow(platform::ArrowDown);
+                    break;
+                case SDLK_LEFT:
+                    platform::input::Arrow(platform::ArrowLeft);
+                    break;
+                case SDLK_RIGHT:
+                    platform::input::Arrow(platform::ArrowRight);
+                    break;
                 default:
                     break;
             }
