@@ -2,10 +2,11 @@
 
 Angles are in degrees unless a name says radians (`alpha`); `plot` is the page's plot space (the
 ten-fold axis at the origin, one unit a screen pixel, y upwards); `screen` is a pixel of the 640x480
-screen; measure_points takes pixels of an image. See docs/results.md and docs/measure.md.
+screen; measure_points, find_spots and fit_two_fold take pixels of an image (x along a row, y down
+the rows). See docs/results.md and docs/measure.md.
 
 The package's stub (PEP 561: installed as pelorantis/__init__.pyi beside py.typed)."""
-from typing import Any, Dict, Iterable, List, Literal, Optional, Sequence, Tuple, TypedDict, Union, overload
+from typing import Any, Dict, Iterable, List, Literal, Mapping, Optional, Protocol, Sequence, Tuple, TypedDict, Union, overload
 
 __version__: str  # the scripting interface's version, "2.0.0": its major number changes when a script may break
 program_version: str  # the program's own version, "1.0", which its report and screens print
@@ -127,6 +128,104 @@ def measure_points(origin: PixelPair, row_spot: PixelPair, v_spot: PixelPair,
 def measure_points(origin: PixelPairs, row_spot: PixelPairs, v_spot: PixelPairs,
                    pixel_error: float = 1.0) -> List[PointsMeasurement]:
     """The same for N points each (N the same for all three): a list of N results."""
+# find_spots: the spots of a micrograph, in pixels of the image and counts of its samples.
+class FoundSpot(TypedDict):
+    x: float
+    y: float
+    sigma: float  # the position's standard uncertainty, pixels (each coordinate)
+    width: float  # the spot's Gaussian sigma, pixels
+    peak: float  # above the background, counts
+    intensity: float  # integrated above the background
+    background: float
+    snr: float  # the peak over the noise of one sample there
+    saturated: bool
+
+class Beam(TypedDict):
+    x: float
+    y: float
+    saturated: bool
+    radius: float  # of its saturated plateau, pixels (0 unsaturated)
+    peak: float  # its largest sample
+    exclusion: float  # pixels: no spot is looked for closer to it
+
+class Spots(TypedDict):
+    spots: List[FoundSpot]  # brightest (integrated) first
+    beam: Optional[Beam]  # None: no beam found
+    noise: float  # the median noise of one sample, counts
+    gain: float  # the noise's variance per count of background (0: no shot noise seen)
+
+# The sample types find_spots reads: a name, or numpy's dtype (numpy.dtype("uint16")) or scalar type
+# (numpy.uint16), in this machine's byte order.
+class DtypeLike(Protocol):
+    @property
+    def name(self) -> str: ...
+    @property
+    def isnative(self) -> bool: ...
+
+SampleType = Union[Literal["uint8", "uint16", "float32", "float64"], DtypeLike, type]
+
+# fit_two_fold: the two-fold frame, in pixels of the image; angles in degrees.
+class FrameColumn(TypedDict):
+    inPlane: float  # layer spacings from the ten-fold row, >= 0
+    sigma: float
+    spots: int
+    intensity: float
+
+class FrameSpot(TypedDict):
+    layer: int  # along the ten-fold axis, in its direction
+    inPlane: float  # layer spacings along the in-plane row (the axis turned by +90 degrees)
+    inPlaneSigma: float
+    column: Optional[int]  # index into columns; None: off the frame
+    residual: float  # pixels from where the frame puts it
+    fitted: Point  # where the frame puts it
+    psi: Optional[float]  # degrees 0..90; None off the frame or at the origin
+    rho: Optional[float]
+    sigmaPsi: Optional[float]  # degrees
+    sigmaRho: Optional[float]  # as rho, not a share
+    match: Optional[PointsMeasurement]  # match(phase, **spot["match"]) ranks the spot
+
+class PhaseScore(TypedDict):
+    phase: Phase
+    phaseNumber: int
+    logLikelihood: float
+    weight: float  # a hint, not the probability of the phase
+    matched: float  # the share of columns at an in-plane position of the phase
+
+class PhaseCheck(TypedDict):
+    bestPhase: Phase
+    bestPhaseNumber: int
+    axialRatio: float  # c/a measured
+    axialRatioSigma: float
+    phases: List[PhaseScore]  # T2..T16
+
+class Frame(TypedDict):
+    origin: Point  # the centre of the Friedel pairs
+    originSigma: float
+    tenFoldAxis: float  # degrees from +x towards +y, 0 <= angle < 180
+    axisSigma: float
+    layerSpacing: float  # pixels
+    spacingSigma: float
+    rowSpot: Point  # the first point of the ten-fold row
+    residual: float  # pixels: RMS of the frame's spots from where it puts them
+    mirrorScore: float  # 0..1
+    layers: int
+    columns: List[FrameColumn]
+    spots: List[FrameSpot]  # one per spot given, in order
+    phaseCheck: Optional[PhaseCheck]  # None: no column off the ten-fold row
+
+def find_spots(image: Any, *, shape: Optional[Tuple[int, int]] = None, dtype: Optional[SampleType] = None,
+               threshold: float = 5.0, saturation: Optional[float] = None, max_spots: int = 3000) -> Spots:
+    """The spots of a diffraction pattern's image: image a 2-D buffer (a numpy array, a memoryview)
+    of uint8, uint16, float32 or float64 samples, or bytes with shape=(height, width) and dtype.
+    threshold in standard deviations of the noise; saturation in counts (None: the largest sample,
+    when three reach it). TypeError for a value of the wrong type, ValueError for an image that
+    cannot be read, naming the argument."""
+def fit_two_fold(spots: Iterable[Union[FoundSpot, Mapping[str, float], Sequence[float]]],
+                 beam: Union[None, Beam, Point, Mapping[str, Any], Sequence[float]] = None, *,
+                 min_spacing: float = 6.0, max_spacing: float = 400.0) -> Frame:
+    """The frame of a two-fold pattern fitted to its spots (find_spots(...)["spots"], dicts with "x"
+    and "y", or pairs); beam a start for the origin. ValueError with the reason when the spots have
+    no frame (too few, no periodic direction)."""
 # A flat row of rows(), the columns of `pelorantis-batch --csv` in its order: one per candidate, and
 # one for a vector without any, whose spot, trace row and candidate fields are None.
 class Row(TypedDict):

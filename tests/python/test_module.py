@@ -2,7 +2,8 @@
 the batch tool's --json for the same values (the same types, values to the bit and keys in the same
 order), also when runs go on several Python threads. Each argument has one spelling; any other
 raises TypeError or ValueError naming the argument, the value and what is taken. measure_points
-reads psi and rho off an image's pixels as the keywords of match.
+reads psi and rho off an image's pixels as the keywords of match; find_spots and fit_two_fold read a
+whole micrograph (micrograph_checks.py).
 
 Usage: test_module.py PELORANTIS_BATCH WORKDIR_TEMPLATE (the package on PYTHONPATH: <build>/python)."""
 import ast
@@ -793,5 +794,9 @@ for got, (phase, q, p) in zip(swept, [(f, s, n) for f in ("T2", "T6") for s in (
     expected["source"] = "the sweep"
     same(got, expected, f"sweep {phase} {q} {p}")
 assert len(pelorantis.sweep()) == 576
+# find_spots and fit_two_fold on synthetic micrographs.
+import micrograph_checks  # noqa: E402 (beside this file)
+
+patterns = micrograph_checks.check(same)
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
-      "refusals whole and printable; measure_points to match")
+      f"refusals whole and printable; measure_points to match; {patterns} micrographs read and ranked")

@@ -29,6 +29,10 @@ PLANTED = [
     ('pelorantis.sweep(phases=["T4"], p="1")', 'Argument "p" to "sweep" has incompatible type'),
     ('pelorantis.run("T4", [("t", 1)], True)', 'Too many positional arguments for "run"'),
     ("version: int = pelorantis.__version__", "Incompatible types in assignment"),
+    ('pelorantis.find_spots(bytes(4), shape=(2, 2), dtype=16)', 'Argument "dtype" to "find_spots" has incompatible type'),
+    ('spacing: str = frame["layerSpacing"]', "Incompatible types in assignment"),
+    ('unchecked = frame["spots"][0]["match"]["psi"]', 'Value of type "Optional[PointsMeasurement]" is not indexable'),
+    ('old_origin = frame["origin"][0]', 'TypedDict key must be a string literal'),
 ]
 
 

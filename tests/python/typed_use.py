@@ -33,3 +33,13 @@ except pelorantis.StopError as stop:
     operation: str = stop.operation
 except ValueError:
     pass
+found: pelorantis.Spots = pelorantis.find_spots(bytes(32 * 32), shape=(32, 32), dtype="uint8", threshold=6.0)
+beam = found["beam"]
+frame: pelorantis.Frame = pelorantis.fit_two_fold(found["spots"], beam=beam, max_spacing=500.0)
+axis: float = frame["tenFoldAxis"] + frame["origin"]["x"]
+keywords = frame["spots"][0]["match"]
+if keywords is not None:
+    ranked = pelorantis.match("T4", **keywords)
+checked = frame["phaseCheck"]
+best: str = checked["bestPhase"] if checked is not None else "none"
+clicked = pelorantis.fit_two_fold([(1.0, 2.0), (3.0, 4.0)], beam=(2.0, 3.0))
