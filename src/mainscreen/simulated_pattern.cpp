@@ -77,7 +77,7 @@ void DrawFooter(const ListedZoneAxes& listed, const core::SimulationSettings& se
     ui::DrawText(TextX, 440, ui::DarkGray,
                  std::string(core::PhaseNames[listed.phase]) + "  " +
                      base::IntToText(std::lround(settings.kiloVolts)) + " kV  |g| up to " +
-                     Number(settings.maxG, 2) + "1/A  x: the ten-fold axis");
+                     Number(settings.maxG, 2) + "1/\x8F  x: the ten-fold axis");
     ui::DrawText(TextX, 455, ui::DarkGray, "arrows: another axis   click or Esc: back");
 }
 
@@ -126,10 +126,10 @@ void DrawPattern(const ListedZoneAxes& listed, const ListedZoneAxis& axis,
     if (v.excited) {
         ui::DrawText(
             TextX, 60, ui::Red,
-            vName + " excited: " + IndicesText(v.indices) + "  s " + Number(v.excitationError, 4) + "1/A");
+            vName + " excited: " + IndicesText(v.indices) + "  s " + Number(v.excitationError, 4) + "1/\x8F");
     } else {
         ui::DrawText(TextX, 60, ui::Red,
-                     vName + " not excited: |s| " + Number(std::fabs(v.excitationError), 4) + "1/A");
+                     vName + " not excited: |s| " + Number(std::fabs(v.excitationError), 4) + "1/\x8F");
     }
 }
 

@@ -242,5 +242,45 @@ TEST_F(SimulatedPattern, SaysWhenVIsNotExcitedOrTheAxisCannotBeSimulated) {
     EXPECT_EQ(testsupport::CountPixels(0, 118, 90, 631, 430), 0) << "no pattern";
 }
 
+// The measure screen's worked case (docs/measure.md) on T4: its first set, t 8, runs and shows its
+// plan; S over the plan shows the plan's zone axes, and the plan comes back as it was.
+TEST(SimulatedPatternOfThePlan, SOverThePlanShowsItsZoneAxesAndPutsThePlanBack) {
+    constexpr int FieldX = 300, PsiY = 78, RhoY = 92, Tilt1Y = 120, Tilt2Y = 134, FirstSetX = 300,
+                  FirstSetY = 259;
+    testsupport::WorkDir work;
+    testsupport::StartMainScreen();
+    Script().Click(60, 190).Wait(600).Key('m').Wait(600);  // T2 -> T4, the measure screen
+    const auto field = [](int y, const char* typed) {
+        Script().Click(FieldX, y).Wait(600).Type(typed).Enter().Wait(600);
+    };
+    field(PsiY, "55.4");
+    field(RhoY, "9.75");
+    field(Tilt1Y, "2.1,-4.0");
+    field(Tilt2Y, "22.6,-10.5");
+    ScreenImage plan, shown, back;
+    bool heading = false, vLine = false, first = false;
+    Script().Click(FirstSetX, FirstSetY).Wait(1500).Do([&plan] { plan = testsupport::Screen(); });
+    Script().Key('S').Wait(300).Do([&] {
+        shown = testsupport::Screen();
+        heading = TextAt(125, 30, 0, "zone axis");
+        vLine = TextAt(125, 60, 4, "V t 8 ");
+        // "1 of n", n the plan's zone axes: one or two digits.
+        first = TextAt(625 - 8 * 6, 30, 4, "1 of ") || TextAt(625 - 8 * 7, 30, 4, "1 of ");
+        testsupport::KeepScreenshot("simulated_plan");
+    });
+    Script().Arrow(platform::ArrowRight).Wait(300).Key(Escape).Wait(300).Do([&back] {
+        back = testsupport::Screen();
+    });
+    Script().Click(400, 300).Wait(600);
+    testsupport::RunUntilScriptEnds(testsupport::CommandLoop);
+    EXPECT_EQ(testsupport::WindowParameters().vectors[1].p, 8) << "the set ran";
+    EXPECT_TRUE(heading);
+    EXPECT_TRUE(vLine);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(shown == plan);
+    EXPECT_TRUE(back == plan) << "the plan as it was";
+    EXPECT_FALSE(testsupport::Screen() == plan) << "the next click took the plan away";
+}
+
 }  // namespace
 }  // namespace mainscreen
