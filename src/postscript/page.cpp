@@ -47,9 +47,30 @@ void OpenPage(Writer& ps, std::string_view psFileName, std::string_view timeStam
     WritePageStart(ps, timeStamp);
 }
 
+namespace {
+
+// Room for a whole page, so that its text is made once and not moved as it grows: a trace segment
+// takes some 36 bytes, a spot some 30, and the prolog, the title and the parameter block less than
+// 4 KB. A page larger still only grows as any text does.
+std::size_t PageSizeBound(const core::RunResult& result) {
+    constexpr std::size_t Fixed = 4096;
+    constexpr std::size_t PerVector = 64;
+    constexpr std::size_t PerSpot = 48;
+    constexpr std::size_t PerSegment = 48;
+    std::size_t size = Fixed;
+    for (const core::VectorResult& vector : result.vectors) {
+        size += PerVector + vector.spots.size() * PerSpot;
+        for (const core::TraceArc& arc : vector.arcs) size += arc.segments.size() * PerSegment;
+    }
+    return size;
+}
+
+}  // namespace
+
 void PageText(const core::RunResult& result, std::string_view timeStamp, std::string& text) {
     Writer ps;
     OpenText(ps, text, PageTitle, timeStamp);
+    text.reserve(PageSizeBound(result));
     WritePageStart(ps, timeStamp);
     WritePoleMarker(ps);
     WriteParameterBlock(ps, result.phase, static_cast<int>(result.vectors.size()), result.axialRatio);

@@ -16,8 +16,11 @@ std::string Coord(float value) {
     return base::FormatFixed(value, 6, 3);
 }
 
+// value == std::trunc(value), without the rounding call: from 2^23 on every single is a whole
+// number, below that its truncation fits an int. A NaN is no whole number, an infinity is.
 bool IsWhole(float value) {
-    return value == std::trunc(value);
+    if (!(std::fabs(value) < 8388608.0F)) return value == value;
+    return static_cast<float>(static_cast<std::int32_t>(value)) == value;
 }
 
 // The writer's line buffer, emptied for the next line; it keeps its capacity.
@@ -35,9 +38,8 @@ void AppendNumber(std::string& line, double value, int width, int decimals) {
 // Stored reals, one blank between them, through the formatter's single-precision path: the same
 // bytes as the general path, in one piece and without the wide arithmetic a double needs (a
 // nine-vector page has thousands of trace segments).
-void AppendSingles(const Writer& ps, std::string& line, const float* values, std::size_t count, int width,
-                   int decimals) {
-    if (!line.empty()) line += ' ';
+[[gnu::always_inline]] inline void AppendSinglesHere(const Writer& ps, std::string& line, const float* values,
+                                                     std::size_t count, int width, int decimals) {
     if (!ps.generalNumbers) {
         base::AppendFixedSingles(line, values, count, width, decimals);
         return;
@@ -48,12 +50,21 @@ void AppendSingles(const Writer& ps, std::string& line, const float* values, std
     }
 }
 
+// The same after a blank, unless the line is empty.
+void AppendSingles(const Writer& ps, std::string& line, const float* values, std::size_t count, int width,
+                   int decimals) {
+    if (!line.empty()) line += ' ';
+    AppendSinglesHere(ps, line, values, count, width, decimals);
+}
+
 void AppendCoord(const Writer& ps, std::string& line, float value) {
     AppendSingles(ps, line, &value, 1, 6, 3);
 }
 
-// The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3.
-void AppendLineCoordinates(Writer& ps, std::string& line, float x1, float y1, float x2, float y2) {
+// The four coordinates of a straight line: 4:0 when all are whole numbers, else all 6:3. They
+// start a line, which may be the end of a longer text (the page's).
+[[gnu::always_inline]] inline void AppendLineCoordinates(Writer& ps, std::string& line, float x1, float y1,
+                                                         float x2, float y2) {
     const bool whole = IsWhole(x1) && IsWhole(y1) && IsWhole(x2) && IsWhole(y2);
     const int width = whole ? 4 : 6;
     const int decimals = whole ? 0 : 3;
@@ -65,23 +76,28 @@ void AppendLineCoordinates(Writer& ps, std::string& line, float x1, float y1, fl
     };
     Writer::WrittenPoint& last = ps.lastEnd;
     if (last.valid && last.whole == whole && last.xBits == bits(x1) && last.yBits == bits(y1)) {
-        if (!line.empty()) line += ' ';
-        line.append(last.text, last.length);
+        line.append(last.inPage ? ps.text->data() + last.pageOffset : last.text, last.length);
     } else {
         const float start[] = {x1, y1};
-        AppendSingles(ps, line, start, 2, width, decimals);
+        AppendSinglesHere(ps, line, start, 2, width, decimals);
     }
     const std::size_t end = line.size();
+    line += ' ';
     const float finish[] = {x2, y2};
-    AppendSingles(ps, line, finish, 2, width, decimals);
+    AppendSinglesHere(ps, line, finish, 2, width, decimals);
     const std::size_t length = line.size() - (end + 1);  // without the blank before it
     last.xBits = bits(x2);
     last.yBits = bits(y2);
     last.whole = whole;
-    last.valid = length <= sizeof last.text;
-    if (last.valid) {
+    // A line in the page's text stays there: the next segment takes its start from it.
+    last.inPage = &line == ps.text;
+    last.valid = length <= (last.inPage ? 255 : sizeof last.text);
+    if (!last.valid) return;
+    last.length = static_cast<std::uint8_t>(length);
+    if (last.inPage) {
+        last.pageOffset = end + 1;
+    } else {
         std::memcpy(last.text, line.data() + end + 1, length);
-        last.length = static_cast<std::uint8_t>(length);
     }
 }
 
@@ -113,6 +129,7 @@ void WriteHeader(Writer& ps, std::string_view title, std::string_view comment) {
 }  // namespace
 
 void Open(Writer& ps, std::string_view fileName, std::string_view title, std::string_view comment) {
+    ps.lastEnd = {};
     ps.fileName = base::CutText(fileName);
     base::CreateTextFile(ps.file, ps.fileName);
     WriteHeader(ps, title, comment);
@@ -120,6 +137,7 @@ void Open(Writer& ps, std::string_view fileName, std::string_view title, std::st
 
 void OpenText(Writer& ps, std::string& text, std::string_view title, std::string_view comment) {
     Close(ps);
+    ps.lastEnd = {};
     text.clear();
     ps.text = &text;
     WriteHeader(ps, title, comment);
@@ -130,6 +148,7 @@ void Close(Writer& ps) {
     WriteLine(ps, "showpage");
     if (ps.text) {
         ps.text = nullptr;
+        ps.lastEnd = {};
         return;
     }
     base::CloseTextFile(ps.file);
@@ -319,6 +338,12 @@ void DoLine(Writer& ps, float x1, float y1, float x2, float y2, float width, flo
 }
 
 void Segment(Writer& ps, float x1, float y1, float x2, float y2) {
+    // A page has thousands of segments: into a text, each is built where it ends up.
+    if (ps.text) {
+        AppendLineCoordinates(ps, *ps.text, x1, y1, x2, y2);
+        ps.text->append("  sg\r\n");
+        return;
+    }
     std::string& line = NewLine(ps);
     AppendLineCoordinates(ps, line, x1, y1, x2, y2);
     line += "  sg";

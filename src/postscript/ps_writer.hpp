@@ -3,6 +3,7 @@
 // Reals come in as stored reals (single precision) and are formatted from that single value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,9 +30,12 @@ struct Writer {
         std::uint32_t yBits = 0;
         bool whole = false;
         bool valid = false;
-        // Held in place rather than in a string: copied for every segment. A page's points fit;
-        // a longer text is not kept.
+        // Where the text is: in the page's text at pageOffset (a segment written straight into
+        // it), or else in place here rather than in a string, as it is copied for every line. A
+        // page's points fit; a longer text is not kept.
+        bool inPage = false;
         std::uint8_t length = 0;
+        std::size_t pageOffset = 0;
         char text[46] = {};
     } lastEnd;
 };

@@ -1,5 +1,8 @@
 #include "report/report_text.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "base/numeric.hpp"
 #include "base/text_conversions.hpp"
 #include "core/run_values.hpp"
@@ -22,12 +25,32 @@ void AppendTraceRowLine(std::string& out, int n, const core::TraceRow& row) {
     base::AppendFixed(out, row.angleBetweenVectors, 31, 3);
 }
 
+// The six indices, each right-aligned in four columns as base::AppendInt(out, index, 4) writes it
+// (wider when it needs more), in one append: a report has thousands of them.
+void AppendIndices(std::string& out, const std::array<int, 6>& indices) {
+    char buffer[6 * 12];  // a field takes at most 11 characters ("-2147483648")
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (std::size_t i = indices.size(); i-- > 0;) {
+        const char* const fieldEnd = p;
+        const int index = indices[i];
+        unsigned n = index < 0 ? 0U - static_cast<unsigned>(index) : static_cast<unsigned>(index);
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (index < 0) *--p = '-';
+        while (fieldEnd - p < 4) *--p = ' ';
+    }
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
 // The line of an accepted candidate. Lines are built straight into the text, without their line
 // ends: a report holds thousands of them.
 void AppendCandidateLine(std::string& out, const core::Candidate& c) {
     base::AppendInt(out, c.traceRow, 0);
     out += ':';
-    for (int index : c.indices) base::AppendInt(out, index, 4);
+    AppendIndices(out, c.indices);
     out += "   ";
     base::AppendFixed(out, c.theta, 6, 3);
     out += "  ";
@@ -36,6 +59,17 @@ void AppendCandidateLine(std::string& out, const core::Candidate& c) {
     base::AppendFixed(out, c.x, 7, 2);
     base::AppendFixed(out, c.y, 7, 2);
     base::AppendFixed(out, c.z, 7, 2);
+}
+
+// Room for a whole report, so that its text is made once: a candidate line takes some 70 bytes, a
+// trace row some 45, a vector's headings some 400.
+std::size_t ReportSizeBound(const core::RunResult& result) {
+    std::size_t size = 1024;
+    for (const core::VectorResult& v : result.vectors) {
+        size += 512 + v.traceRows.size() * 48;
+        for (const core::Spot& spot : v.spots) size += spot.candidates.size() * 80;
+    }
+    return size;
 }
 
 }  // namespace
@@ -52,6 +86,7 @@ std::string CandidateLine(const core::Candidate& c) {
 
 void ReportText(const core::RunResult& result, std::string& text) {
     text.clear();
+    text.reserve(ReportSizeBound(result));
     Lines out{text};
     const std::string indent(8, ' ');
     out.Add(indent + " _____________________________________ ");

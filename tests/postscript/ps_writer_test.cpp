@@ -216,6 +216,42 @@ TEST(PostScriptWriter, ATextPageHoldsTheBytesOfTheFilePage) {
     EXPECT_EQ(text, testsupport::ReadBytes(dir.root / "PS/file.ps"));
 }
 
+// A segment written into a page's text takes its start from the text of the line before, where a
+// file's page keeps a copy: chains of segments and lines (whole and not, -0 against 0, a point
+// too wide to keep, a line that starts where a segment ended) come out the same, and a writer
+// opened again starts its first line afresh.
+TEST(PostScriptWriter, ChainedLinesInATextPageHoldTheBytesOfTheFilePage) {
+    const Write write = [](Writer& ps) {
+        Segment(ps, 1.5f, 2, 3.25f, 4);
+        Segment(ps, 3.25f, 4, 5, 6.125f);
+        Segment(ps, 5, 6.125f, 7, 8);  // the same point, now at the start
+        Segment(ps, 7, 8, 9, 10);      // whole: the end before was written 6:3
+        Segment(ps, 9, 10, 0.0f, -0.0f);
+        Segment(ps, 0.0f, 0.0f, 1, 1);  // 0 is not -0
+        DoLine(ps, 1, 1, 2.5f, 3, 0.5f, 0);
+        Segment(ps, 2.5f, 3, 1e30f, -1e30f);  // too wide to keep
+        Segment(ps, 1e30f, -1e30f, 4, 4);
+        Segment(ps, 4, 4, 4, 4);
+        DoLine(ps, 4, 4, 6, 6, 1, 0.5f);
+        Segment(ps, 6, 6, 7.5f, 7.5f);
+    };
+    pagetest::WorkDir dir;
+    Open(dir.ps, "PS\\file.ps", "t", "c");
+    write(dir.ps);
+    Close(dir.ps);
+    std::string text;
+    Writer ps;
+    // The same writer twice: what its first page ended with is no start for the second.
+    std::string before;
+    OpenText(ps, before, "t", "c");
+    Segment(ps, 0, 0, 1.5f, 2);
+    Close(ps);
+    OpenText(ps, text, "t", "c");
+    write(ps);
+    Close(ps);
+    EXPECT_EQ(text, testsupport::ReadBytes(dir.root / "PS/file.ps"));
+}
+
 // Pages are written on several threads at once: the paint one writer keeps for its next arc must
 // not show on another's page.
 TEST(PostScriptWriter, EachWriterKeepsItsOwnPaint) {
