@@ -734,6 +734,90 @@ bool OpenSurface() {
     return SDL_GetWindowSurface(state.window) != nullptr;
 }
 
+// ---- the input method's Compose table -------------------------------------------------------------
+//
+// SDL opens the X input method when the video starts, and the X library then reads the locale's
+// Compose table: under a UTF-8 locale some 5,700 sequences, two thirds of the instructions to the
+// first frame. The program's text is code page 437, and every sequence that makes a character of
+// it starts with a compose key (Multi_key) or a dead key; the few that start otherwise (Greek,
+// Arabic and Khmer keys) make characters it does not have. On a keyboard with neither key no
+// sequence can begin, so the input method gets an empty table and typing stays as it was. A
+// keyboard with one, or a Compose file of the user's own (XCOMPOSEFILE, ~/.XCompose), keeps the
+// table as before.
+
+// Whether a keyboard whose keys give these keysyms can begin a Compose sequence that types a
+// character of code page 437.
+bool CanBeginComposeSequence(const unsigned long* keysyms, std::size_t count) {
+    constexpr unsigned long MultiKey = 0xff20;
+    constexpr unsigned long FirstDeadKey = 0xfe50;  // dead_grave
+    constexpr unsigned long LastDeadKey = 0xfe9f;   // the dead keys' block
+    for (std::size_t i = 0; i < count; ++i)
+        if (keysyms[i] == MultiKey || (keysyms[i] >= FirstDeadKey && keysyms[i] <= LastDeadKey)) return true;
+    return false;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Whether the keyboard of the display SDL is about to open can begin a Compose sequence; true when
+// that cannot be found out. Xlib is loaded as SDL loads it, through its own connection here.
+bool KeyboardCanCompose() {
+    if (!std::getenv("DISPLAY")) return true;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (!xlib) return true;
+    using OpenDisplay = Display* (*)(const char*);
+    using DisplayKeycodes = int (*)(Display*, int*, int*);
+    using GetKeyboardMapping = KeySym* (*)(Display*, KeyCode, int, int*);
+    using Free = int (*)(void*);
+    using CloseDisplay = int (*)(Display*);
+    const auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    const auto displayKeycodes = reinterpret_cast<DisplayKeycodes>(dlsym(xlib, "XDisplayKeycodes"));
+    const auto getKeyboardMapping = reinterpret_cast<GetKeyboardMapping>(dlsym(xlib, "XGetKeyboardMapping"));
+    const auto freeData = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    bool canCompose = true;
+    if (openDisplay && displayKeycodes && getKeyboardMapping && freeData && closeDisplay) {
+        if (Display* display = openDisplay(nullptr)) {
+            int first = 0;
+            int last = 0;
+            displayKeycodes(display, &first, &last);
+            int perKeycode = 0;
+            // Every group and level of every key (XKB lays them all out in the core map).
+            if (KeySym* keysyms =
+                    getKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode)) {
+                static_assert(sizeof(KeySym) == sizeof(unsigned long));
+                canCompose = CanBeginComposeSequence(
+                    reinterpret_cast<const unsigned long*>(keysyms),
+                    static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(perKeycode));
+                freeData(keysyms);
+            }
+            closeDisplay(display);
+        }
+    }
+    // SDL loads the library again at once: it stays.
+    return canCompose;
+}
+#endif
+
+// Before the video starts: true when the input method is to open with an empty Compose table (and
+// the environment says so until EndEmptyComposeTable).
+bool BeginEmptyComposeTable() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (std::getenv("XCOMPOSEFILE")) return false;
+    if (const char* home = std::getenv("HOME");
+        home && access((std::string(home) + "/.XCompose").c_str(), F_OK) == 0)
+        return false;
+    if (KeyboardCanCompose()) return false;
+    // The X library reads the file this names in place of the locale's table; it is set for the
+    // video's start alone.
+    return setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+#else
+    return false;
+#endif
+}
+
+void EndEmptyComposeTable(bool begun) {
+    if (begun) unsetenv("XCOMPOSEFILE");
+}
+
 [[noreturn]] void FailToOpen(const std::string& what) {
     platform::Terminate(1, "pelorantis: cannot open the window: " + what + ": " + SdlError());
 }
@@ -743,7 +827,12 @@ void OpenWindow() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A program that waits for a click has no reason to keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("video");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        const bool emptyComposeTable = BeginEmptyComposeTable();
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        EndEmptyComposeTable(emptyComposeTable);
+        if (!started) FailToOpen("video");
+    }
     TraceMoment("video");
     const int scale = ChooseScale();
     state.window = SDL_CreateWindow("PELORANTIS 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
