@@ -219,9 +219,10 @@ void CloseReplacedFile(int descriptor) {
 }
 #endif
 
-// Renames `from` over `to`; the file it replaces is let go by the closer thread.
+// Renames `from` over `to`; the file it replaces is let go by the closer thread. The page has no
+// disk to wait for: there the rename is the one call.
 int ReplaceFile(const std::string& from, const std::string& to) {
-#if defined(O_PATH)
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
     const int old = ::open(to.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
 #else
     const int old = -1;
