@@ -163,8 +163,10 @@ var WebHost = {
     return count;
   },
 
-  // Gives the browser the turn for up to `ms`, or until an event arrives.
+  // Gives the browser the turn for up to `ms`, or until an event arrives. A wait of some length with
+  // no event pending is one the program would sleep through: the files are looked at then.
   wait: function(ms) {
+    if (ms > 0 && !WebHost.events.length) WebHost.persistWhileWaiting();
     return new Promise(function(resolve) {
       var timer = 0;
       var done = function() {
@@ -177,11 +179,13 @@ var WebHost = {
     });
   },
 
-  // After each poll: what the tests and the page read, and the files kept.
+  // After each poll: what the tests and the page read. The files are kept from the program's waits
+  // (persistWhileWaiting), not here, where the program is about to act on what the poll found; here
+  // only when that has not happened for a while (a button held down polls without waiting).
   polled: function() {
     if (WebHost.firstWaitMs < 0) WebHost.firstWaitMs = performance.now();
     WebHost.pollsSincePresent++;
-    WebHost.persist(false);
+    if (performance.now() - WebHost.lastCheck >= 2000) WebHost.persist(false);
   },
 
   // ---- sound ------------------------------------------------------------------------------------
@@ -238,6 +242,7 @@ var WebHost = {
   shownSignature: null,
   syncing: false,
   lastCheck: 0,
+  persistTimer: 0,
 
   // Before main: the kept directories are mounted and read back from IndexedDB.
   mount: function() {
@@ -319,6 +324,15 @@ var WebHost = {
       });
     });
     return parts.join('\n');
+  },
+
+  // Looks at the files in a task of its own, which the browser runs within the wait beginning.
+  persistWhileWaiting: function() {
+    if (WebHost.persistTimer || performance.now() - WebHost.lastCheck < 250) return;
+    WebHost.persistTimer = setTimeout(function() {
+      WebHost.persistTimer = 0;
+      WebHost.persist(false);
+    }, 0);
   },
 
   // Writes the kept directories to IndexedDB when their files have changed; `now` skips the pause
