@@ -1,8 +1,9 @@
 // Writes a synthetic two-fold micrograph as a 16-bit PNG, for trying --image and the page's "find
-// spots" on a pattern whose truth is known: make_micrograph OUT.png [SEED]. Without a seed, the
-// worked pattern of docs/measure.md (T8, V = (1/t, 6), 28.4 px layer lines, the ten-fold axis at
-// 63 degrees); with one, the pattern bench/accuracy/find_fit_accuracy draws from it. The truth goes
-// to standard output.
+// spots" on a pattern whose truth is known: make_micrograph OUT.png [SEED [RAW]]. Without a seed,
+// the worked pattern of docs/measure.md (T8, V = (1/t, 6), 28.4 px layer lines, the ten-fold axis
+// at 63 degrees); with one, the pattern bench/accuracy/find_fit_accuracy draws from it, and with RAW
+// its samples as bare 16-bit little-endian values too (for scripts without an image decoder). The
+// truth goes to standard output as one line of JSON.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,12 +14,12 @@
 #include "support/synthetic_micrograph.hpp"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fputs("usage: make_micrograph OUT.png [SEED]\n", stderr);
+    if (argc < 2 || argc > 4) {
+        std::fputs("usage: make_micrograph OUT.png [SEED [RAW]]\n", stderr);
         return 2;
     }
     testsupport::MicrographSpec spec;
-    if (argc == 3) {
+    if (argc >= 3) {
         spec = testsupport::RandomSpec(std::strtoull(argv[2], nullptr, 10));
     } else {
         spec.phase = 4;
@@ -33,9 +34,18 @@ int main(int argc, char** argv) {
     const testsupport::Micrograph m = testsupport::MakeMicrograph(spec);
     std::ofstream(argv[1], std::ios::binary)
         << testsupport::PngBytes(m.width, m.height, 16, 1, std::vector<double>(m.samples.begin(), m.samples.end()));
-    double vx = 0, vy = 0;
+    if (argc == 4) {
+        std::ofstream raw(argv[3], std::ios::binary);
+        for (const std::uint16_t v : m.samples) raw.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
+    }
+    double vx = 0, vy = 0, rx = 0, ry = 0;
     testsupport::PositionOf(m, spec.vp, testsupport::InPlaneOfQ(spec.phase, spec.vq), vx, vy);
-    std::printf("T%d, V = (q %d, P %d) at %.2f,%.2f; beam %.2f,%.2f; ten-fold axis %.4f degrees; layer spacing %.4f px\n",
-                2 * spec.phase, spec.vq, spec.vp, vx, vy, m.originX, m.originY, m.axisDegrees, m.layerSpacing);
+    // The first spot of the ten-fold row a user sees: 002 when the odd 00l are absent.
+    testsupport::PositionOf(m, spec.oddAxialAbsent ? 2 : 1, 0, rx, ry);
+    std::printf("{\"phase\": \"T%d\", \"q\": %d, \"p\": %d, \"width\": %d, \"height\": %d, \"v\": [%.4f, %.4f], "
+                "\"r\": [%.4f, %.4f], \"origin\": [%.4f, %.4f], \"tenFoldAxis\": %.6f, \"layerSpacing\": %.6f, "
+                "\"oddAbsent\": %s}\n",
+                2 * spec.phase, spec.vq, spec.vp, m.width, m.height, vx, vy, rx, ry, m.originX, m.originY,
+                m.axisDegrees, m.layerSpacing, spec.oddAxialAbsent ? "true" : "false");
     return 0;
 }
