@@ -4,7 +4,7 @@
 // The program's waits stay blocking: every wait gives the browser its turn through ASYNCIFY
 // (JsWait), and the events the page gathered meanwhile are taken at the next poll. As in the
 // window, frames are presented only when the program polls or waits, at most about 60 a second,
-// and only when something changed.
+// only when something changed, and then only the rows that changed go to the canvas.
 #include <emscripten.h>
 
 #include <algorithm>
