@@ -436,6 +436,17 @@ std::vector<py::object> Bind(const char* function, const py::args& args, const p
 struct PythonBuilder {
     using Value = py::object;
 
+    // A tree is thousands of new dicts, lists and numbers, none of them in a cycle: the cyclic
+    // collector would walk the young ones again and again while it is built (a tenth of the work).
+    // It runs again once the tree is whole.
+    PythonBuilder() : collecting(PyGC_Disable() != 0) {}
+    ~PythonBuilder() {
+        if (collecting) PyGC_Enable();
+    }
+    PythonBuilder(const PythonBuilder&) = delete;
+    PythonBuilder& operator=(const PythonBuilder&) = delete;
+    const bool collecting;
+
     static py::object Object() { return Owned(PyDict_New()); }
     static py::object Array() { return Owned(PyList_New(0)); }
     static py::object Null() { return py::none(); }
@@ -450,13 +461,22 @@ struct PythonBuilder {
         if (PyList_Append(array.ptr(), item.ptr()) != 0) throw py::error_already_set();
     }
 
-    // The keys are string literals: one str for each, made on first use, hashed once.
+    // The keys are string literals: one str for each, made on first use, hashed once, and found
+    // again by the literal's address in a small table before the map is asked.
     std::unordered_map<const char*, py::object> keys;
+    struct Recent {
+        const char* literal = nullptr;
+        PyObject* key = nullptr;
+    };
+    std::array<Recent, 256> recent{};
 
     PyObject* Key(const char* key) {
+        Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(key) >> 2) % recent.size()];
+        if (slot.literal == key) return slot.key;
         py::object& cached = keys[key];
         if (!cached) cached = Owned(PyUnicode_InternFromString(key));
-        return cached.ptr();
+        slot = {key, cached.ptr()};
+        return slot.key;
     }
 
     template <typename V>
