@@ -177,7 +177,7 @@ class FrameSpot(TypedDict):
     inPlaneSigma: float
     column: Optional[int]  # index into columns; None: off the frame
     residual: float  # pixels from where the frame puts it
-    fitted: Point  # where the frame puts it
+    fitted: List[float]  # [x, y]: where the frame puts it
     psi: Optional[float]  # degrees 0..90; None off the frame or at the origin
     rho: Optional[float]
     sigmaPsi: Optional[float]  # degrees
@@ -199,13 +199,13 @@ class PhaseCheck(TypedDict):
     phases: List[PhaseScore]  # T2..T16
 
 class Frame(TypedDict):
-    origin: Point  # the centre of the Friedel pairs
+    origin: List[float]  # [x, y]: the centre of the Friedel pairs
     originSigma: float
     tenFoldAxis: float  # degrees from +x towards +y, 0 <= angle < 180
     axisSigma: float
     layerSpacing: float  # pixels
     spacingSigma: float
-    rowSpot: Point  # the first point of the ten-fold row
+    rowSpot: List[float]  # [x, y]: the first point of the ten-fold row
     residual: float  # pixels: RMS of the frame's spots from where it puts them
     mirrorScore: float  # 0..1
     layers: int

@@ -16,12 +16,13 @@
 
 namespace results {
 
+// A place on the image as a pair [x, y], as measure_points and fit_two_fold's beam take it.
 template <typename Builder>
 typename Builder::Value XYTree(Builder& b, double x, double y) {
-    typename Builder::Value point = b.Object();
-    b.Add(point, "x", x);
-    b.Add(point, "y", y);
-    return point;
+    typename Builder::Value pair = b.Array();
+    b.Append(pair, x);
+    b.Append(pair, y);
+    return pair;
 }
 
 template <typename Builder>

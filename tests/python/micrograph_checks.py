@@ -61,14 +61,16 @@ def check(same):
         assert axis_error(frame["tenFoldAxis"], axis) < 0.05, (where, frame["tenFoldAxis"])
         assert 0 <= frame["tenFoldAxis"] < 180
         assert abs(frame["layerSpacing"] / spacing - 1) < 1e-3, (where, frame["layerSpacing"])
-        assert math.hypot(frame["origin"]["x"] - 211.3, frame["origin"]["y"] - 197.6) < 0.1, (where, frame["origin"])
+        assert math.dist(frame["origin"], (211.3, 197.6)) < 0.1, (where, frame["origin"])
         assert frame["mirrorScore"] > 0.7, (where, frame["mirrorScore"])
         assert frame["phaseCheck"]["bestPhase"] == f"T{2 * phase}", (where, frame["phaseCheck"]["bestPhase"])
         assert len(frame["spots"]) == len(found["spots"])
         t = math.radians(frame["tenFoldAxis"])
-        row = frame["rowSpot"]
-        assert (row["x"], row["y"]) == (frame["origin"]["x"] + frame["layerSpacing"] * math.cos(t),
-                                        frame["origin"]["y"] + frame["layerSpacing"] * math.sin(t))
+        assert frame["rowSpot"] == [frame["origin"][0] + frame["layerSpacing"] * math.cos(t),
+                                    frame["origin"][1] + frame["layerSpacing"] * math.sin(t)]
+        # The origin and the row spot are measure_points' own: V's psi and rho are those of three points.
+        three = pelorantis.measure_points(frame["origin"], frame["rowSpot"], frame["spots"][0]["fitted"], pixel_error=0)
+        assert (three["psi"], three["rho"]) == (frame["spots"][0]["psi"], frame["spots"][0]["rho"]), (where, three)
         vx, vy = position((211.3, 197.6), axis, spacing, v[1], in_plane_of_q(phase, v[0]))
         at = nearest(found["spots"], vx, vy)
         assert at is not None, (where, vx, vy)

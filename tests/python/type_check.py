@@ -32,7 +32,7 @@ PLANTED = [
     ('pelorantis.find_spots(bytes(4), shape=(2, 2), dtype=16)', 'Argument "dtype" to "find_spots" has incompatible type'),
     ('spacing: str = frame["layerSpacing"]', "Incompatible types in assignment"),
     ('unchecked = frame["spots"][0]["match"]["psi"]', 'Value of type "Optional[PointsMeasurement]" is not indexable'),
-    ('old_origin = frame["origin"][0]', 'TypedDict key must be a string literal'),
+    ('old_origin = frame["origin"]["x"]', 'No overload variant of "__getitem__" of "list" matches argument type "str"'),
 ]
 
 

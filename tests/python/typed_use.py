@@ -36,7 +36,8 @@ except ValueError:
 found: pelorantis.Spots = pelorantis.find_spots(bytes(32 * 32), shape=(32, 32), dtype="uint8", threshold=6.0)
 beam = found["beam"]
 frame: pelorantis.Frame = pelorantis.fit_two_fold(found["spots"], beam=beam, max_spacing=500.0)
-axis: float = frame["tenFoldAxis"] + frame["origin"]["x"]
+axis: float = frame["tenFoldAxis"] + frame["origin"][0]
+again = pelorantis.measure_points(frame["origin"], frame["rowSpot"], frame["spots"][0]["fitted"])
 keywords = frame["spots"][0]["match"]
 if keywords is not None:
     ranked = pelorantis.match("T4", **keywords)
