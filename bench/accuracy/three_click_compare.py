@@ -3,8 +3,9 @@
 synthetic patterns: how often the true (Q, P) ranks first, by phase and with the odd 00l absent.
 
 Three clicks: the beam, the first spot of the ten-fold row a user sees (002 when the odd 00l are
-absent) and V, each 3 px off in a random direction, snapped with the panel's own snap
-(web/pattern_image.js, its default window of 11 px, run in node), psi and rho with their sigma
+absent) and V, each 3 px off in a random direction, snapped with the panel's snap as it was before
+the page found the spots itself (web/pattern_image.js of commit c1425f7, its default window of
+11 px, run in node), psi and rho with their sigma
 from pelorantis.measure_points (pixel error 1), ranked by pelorantis.match with the panel's default
 uncertainties (0.5 degrees, 2 %, not below the clicks'). Without clicks: pelorantis-batch --image
 --phase --spot V.
@@ -48,6 +49,10 @@ with tempfile.TemporaryDirectory() as scratch:
     snap = os.path.join(scratch, "snap.js")
     with open(snap, "w") as f:
         f.write(SNAP)
+    panel = os.path.join(scratch, "pattern_image.js")
+    with open(panel, "w") as f:
+        f.write(subprocess.run(["git", "-C", root, "show", "c1425f7:web/pattern_image.js"], capture_output=True,
+                               text=True, check=True).stdout)
     for seed in range(first, first + count):
         truth = json.loads(subprocess.run([os.path.join(build, "make_micrograph"), png, str(seed), raw],
                                           capture_output=True, text=True, check=True).stdout)
@@ -61,7 +66,7 @@ with tempfile.TemporaryDirectory() as scratch:
 
         job = {"raw": raw, "width": truth["width"], "height": truth["height"],
                "clicks": [off(truth["origin"]), off(truth["r"]), off(truth["v"])]}
-        snapped = json.loads(subprocess.run(["node", snap, os.path.join(root, "web", "pattern_image.js")],
+        snapped = json.loads(subprocess.run(["node", snap, panel],
                                             input=json.dumps(job), capture_output=True, text=True,
                                             check=True).stdout)
         try:
