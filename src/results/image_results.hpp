@@ -25,9 +25,9 @@ typename Builder::Value XYTree(Builder& b, double x, double y) {
     return pair;
 }
 
+// A found spot's own fields, added to `spot`.
 template <typename Builder>
-typename Builder::Value FoundSpotTree(Builder& b, const core::FoundSpot& s) {
-    typename Builder::Value spot = b.Object();
+void AddFoundSpotFields(Builder& b, typename Builder::Value& spot, const core::FoundSpot& s) {
     b.Add(spot, "x", s.x);
     b.Add(spot, "y", s.y);
     b.Add(spot, "sigma", s.sigma);
@@ -37,7 +37,27 @@ typename Builder::Value FoundSpotTree(Builder& b, const core::FoundSpot& s) {
     b.Add(spot, "background", s.background);
     b.Add(spot, "snr", s.snr);
     b.Add(spot, "saturated", s.saturated);
+}
+
+template <typename Builder>
+typename Builder::Value FoundSpotTree(Builder& b, const core::FoundSpot& s) {
+    typename Builder::Value spot = b.Object();
+    AddFoundSpotFields(b, spot, s);
     return spot;
+}
+
+// The transmitted beam FindSpots found, or null.
+template <typename Builder>
+typename Builder::Value BeamTree(Builder& b, const core::FoundBeam& beam) {
+    if (!beam.found) return b.Null();
+    typename Builder::Value tree = b.Object();
+    b.Add(tree, "x", beam.x);
+    b.Add(tree, "y", beam.y);
+    b.Add(tree, "saturated", beam.saturated);
+    b.Add(tree, "radius", beam.radius);
+    b.Add(tree, "peak", beam.peak);
+    b.Add(tree, "exclusion", beam.exclusion);
+    return tree;
 }
 
 // What core::FindSpots found: {spots, beam (null when none was found), noise, gain}.
@@ -47,18 +67,7 @@ typename Builder::Value SpotsTree(Builder& b, const core::SpotsResult& found) {
     for (const core::FoundSpot& s : found.spots) b.Append(spots, FoundSpotTree(b, s));
     typename Builder::Value tree = b.Object();
     b.Add(tree, "spots", std::move(spots));
-    if (found.beam.found) {
-        typename Builder::Value beam = b.Object();
-        b.Add(beam, "x", found.beam.x);
-        b.Add(beam, "y", found.beam.y);
-        b.Add(beam, "saturated", found.beam.saturated);
-        b.Add(beam, "radius", found.beam.radius);
-        b.Add(beam, "peak", found.beam.peak);
-        b.Add(beam, "exclusion", found.beam.exclusion);
-        b.Add(tree, "beam", std::move(beam));
-    } else {
-        b.Add(tree, "beam", b.Null());
-    }
+    b.Add(tree, "beam", BeamTree(b, found.beam));
     b.Add(tree, "noise", found.noise);
     b.Add(tree, "gain", found.gain);
     return tree;
@@ -81,14 +90,10 @@ inline std::optional<core::MeasureInput> SpotMatchInput(const core::TwoFoldFrame
     return input;
 }
 
-// core::FitTwoFoldFrame's frame with each spot's psi and rho (core::MeasureSpot), the keywords of
-// match for it, and the phase check (core::CheckPhase; null when there is no column off the
-// ten-fold row). `frame` is one without a refusal.
+// The frame's own fields (origin .. columns), added to `tree`.
 template <typename Builder>
-typename Builder::Value FrameTree(Builder& b, const core::TwoFoldFrame& frame,
-                                  const core::PhaseCheck& check) {
+void AddFrameFields(Builder& b, typename Builder::Value& tree, const core::TwoFoldFrame& frame) {
     const double t = frame.tenFoldAxis * (std::numbers::pi / 180.0);  // as core::MeasureSpot turns it
-    typename Builder::Value tree = b.Object();
     b.Add(tree, "origin", XYTree(b, frame.origin.x, frame.origin.y));
     b.Add(tree, "originSigma", frame.originSigma);
     b.Add(tree, "tenFoldAxis", frame.tenFoldAxis);
@@ -112,58 +117,78 @@ typename Builder::Value FrameTree(Builder& b, const core::TwoFoldFrame& frame,
         b.Append(columns, std::move(column));
     }
     b.Add(tree, "columns", std::move(columns));
+}
+
+// What the frame made of spot `i` (layer .. match), added to `spot`.
+template <typename Builder>
+void AddFrameSpotFields(Builder& b, typename Builder::Value& spot, const core::TwoFoldFrame& frame,
+                        std::size_t i) {
+    const core::FrameSpot& f = frame.spots[i];
+    b.Add(spot, "layer", f.layer);
+    b.Add(spot, "inPlane", f.inPlane);
+    b.Add(spot, "inPlaneSigma", f.inPlaneSigma);
+    f.column >= 0 ? b.Add(spot, "column", f.column) : b.Add(spot, "column", b.Null());
+    b.Add(spot, "residual", f.residual);
+    b.Add(spot, "fitted", XYTree(b, f.fitted.x, f.fitted.y));
+    if (const std::optional<core::SpotMeasure> m = core::MeasureSpot(frame, i)) {
+        b.Add(spot, "psi", m->psi);
+        b.Add(spot, "rho", m->rho);
+        b.Add(spot, "sigmaPsi", m->sigmaPsi);
+        b.Add(spot, "sigmaRho", m->sigmaRho);
+    } else {
+        for (const char* key : {"psi", "rho", "sigmaPsi", "sigmaRho"}) b.Add(spot, key, b.Null());
+    }
+    if (const std::optional<core::MeasureInput> input = SpotMatchInput(frame, i)) {
+        typename Builder::Value keywords = b.Object();
+        b.Add(keywords, "psi", *input->psi);
+        b.Add(keywords, "rho", *input->rho);
+        b.Add(keywords, "sigma", input->sigmaAngle);
+        b.Add(keywords, "sigma_ratio", input->sigmaRatio);
+        b.Add(spot, "match", std::move(keywords));
+    } else {
+        b.Add(spot, "match", b.Null());
+    }
+}
+
+// core::CheckPhase's hint, or null when there is no column off the ten-fold row.
+template <typename Builder>
+typename Builder::Value PhaseCheckTree(Builder& b, const core::PhaseCheck& check) {
+    if (!check.refusal.empty()) return b.Null();
+    typename Builder::Value phases = b.Array();
+    for (const core::PhaseScore& s : check.phases) {
+        typename Builder::Value score = b.Object();
+        b.Add(score, "phase", core::PhaseNames[s.phase]);
+        b.Add(score, "phaseNumber", s.phase);
+        b.Add(score, "logLikelihood", s.logLikelihood);
+        b.Add(score, "weight", s.weight);
+        b.Add(score, "matched", s.matched);
+        b.Append(phases, std::move(score));
+    }
+    typename Builder::Value phaseCheck = b.Object();
+    b.Add(phaseCheck, "bestPhase", core::PhaseNames[check.bestPhase]);
+    b.Add(phaseCheck, "bestPhaseNumber", check.bestPhase);
+    b.Add(phaseCheck, "axialRatio", check.axialRatio);
+    b.Add(phaseCheck, "axialRatioSigma", check.axialRatioSigma);
+    b.Add(phaseCheck, "phases", std::move(phases));
+    return phaseCheck;
+}
+
+// core::FitTwoFoldFrame's frame with each spot's psi and rho (core::MeasureSpot), the keywords of
+// match for it, and the phase check (core::CheckPhase; null when there is no column off the
+// ten-fold row). `frame` is one without a refusal.
+template <typename Builder>
+typename Builder::Value FrameTree(Builder& b, const core::TwoFoldFrame& frame,
+                                  const core::PhaseCheck& check) {
+    typename Builder::Value tree = b.Object();
+    AddFrameFields(b, tree, frame);
     typename Builder::Value spots = b.Array();
     for (std::size_t i = 0; i < frame.spots.size(); ++i) {
-        const core::FrameSpot& f = frame.spots[i];
         typename Builder::Value spot = b.Object();
-        b.Add(spot, "layer", f.layer);
-        b.Add(spot, "inPlane", f.inPlane);
-        b.Add(spot, "inPlaneSigma", f.inPlaneSigma);
-        f.column >= 0 ? b.Add(spot, "column", f.column) : b.Add(spot, "column", b.Null());
-        b.Add(spot, "residual", f.residual);
-        b.Add(spot, "fitted", XYTree(b, f.fitted.x, f.fitted.y));
-        if (const std::optional<core::SpotMeasure> m = core::MeasureSpot(frame, i)) {
-            b.Add(spot, "psi", m->psi);
-            b.Add(spot, "rho", m->rho);
-            b.Add(spot, "sigmaPsi", m->sigmaPsi);
-            b.Add(spot, "sigmaRho", m->sigmaRho);
-        } else {
-            for (const char* key : {"psi", "rho", "sigmaPsi", "sigmaRho"}) b.Add(spot, key, b.Null());
-        }
-        if (const std::optional<core::MeasureInput> input = SpotMatchInput(frame, i)) {
-            typename Builder::Value keywords = b.Object();
-            b.Add(keywords, "psi", *input->psi);
-            b.Add(keywords, "rho", *input->rho);
-            b.Add(keywords, "sigma", input->sigmaAngle);
-            b.Add(keywords, "sigma_ratio", input->sigmaRatio);
-            b.Add(spot, "match", std::move(keywords));
-        } else {
-            b.Add(spot, "match", b.Null());
-        }
+        AddFrameSpotFields(b, spot, frame, i);
         b.Append(spots, std::move(spot));
     }
     b.Add(tree, "spots", std::move(spots));
-    if (check.refusal.empty()) {
-        typename Builder::Value phases = b.Array();
-        for (const core::PhaseScore& s : check.phases) {
-            typename Builder::Value score = b.Object();
-            b.Add(score, "phase", core::PhaseNames[s.phase]);
-            b.Add(score, "phaseNumber", s.phase);
-            b.Add(score, "logLikelihood", s.logLikelihood);
-            b.Add(score, "weight", s.weight);
-            b.Add(score, "matched", s.matched);
-            b.Append(phases, std::move(score));
-        }
-        typename Builder::Value phaseCheck = b.Object();
-        b.Add(phaseCheck, "bestPhase", core::PhaseNames[check.bestPhase]);
-        b.Add(phaseCheck, "bestPhaseNumber", check.bestPhase);
-        b.Add(phaseCheck, "axialRatio", check.axialRatio);
-        b.Add(phaseCheck, "axialRatioSigma", check.axialRatioSigma);
-        b.Add(phaseCheck, "phases", std::move(phases));
-        b.Add(tree, "phaseCheck", std::move(phaseCheck));
-    } else {
-        b.Add(tree, "phaseCheck", b.Null());
-    }
+    b.Add(tree, "phaseCheck", PhaseCheckTree(b, check));
     return tree;
 }
 

@@ -14,6 +14,7 @@
 #include "core/simulate.hpp"
 #include "core/spots.hpp"
 #include "core/two_fold_frame.hpp"
+#include "results/image_results.hpp"
 #include "results/run_results.hpp"
 
 namespace results {
@@ -44,105 +45,28 @@ struct ImageFacts {
 // frame nearest it in full: what the batch tool and the Python module both give.
 void RankSpots(MicrographReading& reading, int phase, const std::optional<core::PixelPoint>& near);
 
-template <typename Builder>
-typename Builder::Value PixelPairTree(Builder& b, const core::PixelPoint& point) {
-    typename Builder::Value pair = b.Array();
-    b.Append(pair, point.x);
-    b.Append(pair, point.y);
-    return pair;
-}
-
+// The frame's own fields, without its spots (each spot of SpotsTree holds what the frame made of it).
 template <typename Builder>
 typename Builder::Value FrameTree(Builder& b, const core::TwoFoldFrame& frame) {
     typename Builder::Value fit = b.Object();
-    b.Add(fit, "origin", PixelPairTree(b, frame.origin));
-    b.Add(fit, "originSigma", frame.originSigma);
-    b.Add(fit, "tenFoldAxis", frame.tenFoldAxis);
-    b.Add(fit, "axisSigma", frame.axisSigma);
-    b.Add(fit, "layerSpacing", frame.layerSpacing);
-    b.Add(fit, "spacingSigma", frame.spacingSigma);
-    b.Add(fit, "residual", frame.residual);
-    b.Add(fit, "mirrorScore", frame.mirrorScore);
-    b.Add(fit, "layers", frame.layers);
-    typename Builder::Value columns = b.Array();
-    for (const core::FrameColumn& column : frame.columns) {
-        typename Builder::Value entry = b.Object();
-        b.Add(entry, "inPlane", column.inPlane);
-        b.Add(entry, "sigma", column.sigma);
-        b.Add(entry, "spots", column.spots);
-        b.Add(entry, "intensity", column.intensity);
-        b.Append(columns, std::move(entry));
-    }
-    b.Add(fit, "columns", std::move(columns));
+    AddFrameFields(b, fit, frame);
     return fit;
 }
 
-template <typename Builder>
-typename Builder::Value PhaseCheckTree(Builder& b, const core::PhaseCheck& check) {
-    typename Builder::Value tree = b.Object();
-    if (!check.refusal.empty()) {
-        b.Add(tree, "refusal", check.refusal);
-        return tree;
-    }
-    b.Add(tree, "axialRatio", check.axialRatio);
-    b.Add(tree, "axialRatioSigma", check.axialRatioSigma);
-    b.Add(tree, "bestPhase", core::PhaseNames[check.bestPhase]);
-    typename Builder::Value phases = b.Array();
-    for (const core::PhaseScore& score : check.phases) {
-        typename Builder::Value entry = b.Object();
-        b.Add(entry, "phase", core::PhaseNames[score.phase]);
-        b.Add(entry, "logLikelihood", score.logLikelihood);
-        b.Add(entry, "weight", score.weight);
-        b.Add(entry, "matched", score.matched);
-        b.Append(phases, std::move(entry));
-    }
-    b.Add(tree, "phases", std::move(phases));
-    return tree;
-}
-
-// The spots found, each with what the frame made of it.
+// The spots found, each with what the frame made of it and, with a phase, its best (Q, P).
 template <typename Builder>
 typename Builder::Value SpotsTree(Builder& b, const MicrographReading& reading) {
     typename Builder::Value spots = b.Array();
     const std::vector<core::FoundSpot>& found = reading.spots.spots;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const core::FoundSpot& s = found[i];
         typename Builder::Value spot = b.Object();
-        b.Add(spot, "x", s.x);
-        b.Add(spot, "y", s.y);
-        b.Add(spot, "sigma", s.sigma);
-        b.Add(spot, "width", s.width);
-        b.Add(spot, "peak", s.peak);
-        b.Add(spot, "intensity", s.intensity);
-        b.Add(spot, "background", s.background);
-        b.Add(spot, "snr", s.snr);
-        b.Add(spot, "saturated", s.saturated);
-        const bool onFrame = reading.frame.refusal.empty() && i < reading.frame.spots.size() &&
-                             reading.frame.spots[i].column >= 0;
-        const std::optional<core::SpotMeasure> measure =
-            onFrame ? core::MeasureSpot(reading.frame, i) : std::optional<core::SpotMeasure>();
-        if (onFrame) {
-            const core::FrameSpot& f = reading.frame.spots[i];
-            b.Add(spot, "layer", f.layer);
-            b.Add(spot, "inPlane", f.inPlane);
-            b.Add(spot, "inPlaneSigma", f.inPlaneSigma);
-            b.Add(spot, "residual", f.residual);
+        AddFoundSpotFields(b, spot, found[i]);
+        if (reading.frame.refusal.empty() && i < reading.frame.spots.size()) {
+            AddFrameSpotFields(b, spot, reading.frame, i);
         } else {
-            b.Add(spot, "layer", b.Null());
-            b.Add(spot, "inPlane", b.Null());
-            b.Add(spot, "inPlaneSigma", b.Null());
-            b.Add(spot, "residual", b.Null());
-        }
-        if (measure) {
-            b.Add(spot, "psi", measure->psi);
-            b.Add(spot, "rho", measure->rho);
-            b.Add(spot, "sigmaPsi", measure->sigmaPsi);
-            b.Add(spot, "sigmaRho", measure->sigmaRho);
-        } else {
-            b.Add(spot, "psi", b.Null());
-            b.Add(spot, "rho", b.Null());
-            b.Add(spot, "sigmaPsi", b.Null());
-            b.Add(spot, "sigmaRho", b.Null());
+            for (const char* key : {"layer", "inPlane", "inPlaneSigma", "column", "residual", "fitted", "psi",
+                                    "rho", "sigmaPsi", "sigmaRho", "match"})
+                b.Add(spot, key, b.Null());
         }
         const core::SpotRanking* ranked = i < reading.best.size() ? &reading.best[i] : nullptr;
         if (ranked && ranked->refusal.empty() && !ranked->result.ranking.empty()) {
@@ -162,6 +86,8 @@ typename Builder::Value SpotsTree(Builder& b, const MicrographReading& reading) 
     return spots;
 }
 
+// {image, beam, noise, gain, spots, fit, phaseCheck, rankedPhase, ranking, version}: the batch
+// tool's JSON of --image.
 template <typename Builder>
 typename Builder::Value MicrographTree(Builder& b, const ImageFacts& image,
                                        const MicrographReading& reading) {
@@ -174,20 +100,9 @@ typename Builder::Value MicrographTree(Builder& b, const ImageFacts& image,
     b.Add(facts, "bitsPerSample", image.bitsPerSample);
     b.Add(facts, "channels", image.channels);
     b.Add(tree, "image", std::move(facts));
-    const core::FoundBeam& beam = reading.spots.beam;
-    if (beam.found) {
-        typename Builder::Value found = b.Object();
-        b.Add(found, "x", beam.x);
-        b.Add(found, "y", beam.y);
-        b.Add(found, "saturated", beam.saturated);
-        b.Add(found, "radius", beam.radius);
-        b.Add(found, "peak", beam.peak);
-        b.Add(found, "exclusion", beam.exclusion);
-        b.Add(tree, "beam", std::move(found));
-    } else {
-        b.Add(tree, "beam", b.Null());
-    }
+    b.Add(tree, "beam", BeamTree(b, reading.spots.beam));
     b.Add(tree, "noise", reading.spots.noise);
+    b.Add(tree, "gain", reading.spots.gain);
     b.Add(tree, "spots", SpotsTree(b, reading));
     b.Add(tree, "fit", FrameTree(b, reading.frame));
     b.Add(tree, "phaseCheck", PhaseCheckTree(b, reading.phaseCheck));

@@ -1,8 +1,13 @@
 """find_spots and fit_two_fold on synthetic micrographs (synthetic_micrograph.py): the frame and V as
 drawn, one result whatever buffer holds the same values, refusals that name the argument. Run by
 test_module.py, which passes its `same` (type for type, floats to the bit, keys in order)."""
+import json
 import math
+import os
+import struct
+import subprocess
 import threading
+import zlib
 
 import numpy
 
@@ -195,3 +200,44 @@ def check(same):
     ]:
         refused(call, error, message)
     return len(cases)
+
+
+def png16_samples(path):
+    """The samples of a 16-bit grey PNG whose rows are unfiltered, as the tests' writer makes them."""
+    data = open(path, "rb").read()
+    at, chunks, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, bits, colour = struct.unpack(">IIBB", body[:10])
+            assert bits == 16 and colour == 0, (bits, colour)
+        elif kind == b"IDAT":
+            chunks += body
+        at += 12 + length
+    raw = zlib.decompress(chunks)
+    rows = []
+    for y in range(height):
+        row = raw[y * (2 * width + 1):(y + 1) * (2 * width + 1)]
+        assert row[0] == 0, "a filtered row"
+        rows.append(numpy.frombuffer(row[1:], dtype=">u2"))
+    return numpy.array(rows, dtype=numpy.uint16)
+
+
+def same_as_batch(batch):
+    """The worked micrograph through find_spots and fit_two_fold and through --image: the same
+    numbers to the bit, field for field."""
+    path = os.path.join(os.path.dirname(__file__), "..", "data", "g_pattern_t8.png")
+    tool = json.loads(subprocess.run([batch, "--image", path, "--json", "-"], capture_output=True, check=True,
+                                     text=True).stdout)
+    found = pelorantis.find_spots(png16_samples(path))
+    frame = pelorantis.fit_two_fold(found["spots"], beam=found["beam"])
+    assert found["beam"] == tool["beam"] and found["noise"] == tool["noise"] and found["gain"] == tool["gain"]
+    assert len(found["spots"]) == len(tool["spots"]) == len(frame["spots"])
+    for own, onFrame, given in zip(found["spots"], frame["spots"], tool["spots"]):
+        assert {**own, **onFrame, "best": None} == given, (own, onFrame, given)
+    for key in ("origin", "originSigma", "tenFoldAxis", "axisSigma", "layerSpacing", "spacingSigma", "rowSpot",
+                "residual", "mirrorScore", "layers", "columns"):
+        assert frame[key] == tool["fit"][key], (key, frame[key], tool["fit"][key])
+    assert frame["phaseCheck"] == tool["phaseCheck"], (frame["phaseCheck"], tool["phaseCheck"])
+

@@ -798,5 +798,6 @@ assert len(pelorantis.sweep()) == 576
 import micrograph_checks  # noqa: E402 (beside this file)
 
 patterns = micrograph_checks.check(same)
+micrograph_checks.same_as_batch(batch)
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
       f"refusals whole and printable; measure_points to match; {patterns} micrographs read and ranked")
