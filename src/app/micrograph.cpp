@@ -14,7 +14,17 @@ namespace app {
 namespace {
 
 std::size_t SampleSize(core::SampleType type) {
-    return type == core::SampleType::UInt8 ? 1 : type == core::SampleType::UInt16 ? 2 : 4;
+    switch (type) {
+        case core::SampleType::UInt8:
+            return 1;
+        case core::SampleType::UInt16:
+            return 2;
+        case core::SampleType::Float32:
+            return 4;
+        case core::SampleType::Float64:
+            return 8;
+    }
+    return 0;
 }
 
 // Why the size is refused, or empty; the samples are then made room for.
