@@ -226,6 +226,44 @@ def fit_two_fold(spots: Iterable[Union[FoundSpot, Mapping[str, float], Sequence[
     """The frame of a two-fold pattern fitted to its spots (find_spots(...)["spots"], dicts with "x"
     and "y", or pairs); beam a start for the origin. ValueError with the reason when the spots have
     no frame (too few, no periodic direction)."""
+class PatternFrame(TypedDict):
+    beam: List[float]  # the zone axis's unit vector: x along e_0, y at 90 degrees, z the ten-fold axis
+    x: List[float]  # the pattern's x: the ten-fold axis projected on its plane
+    y: List[float]
+
+class SimulationSettings(TypedDict):
+    gmax: float  # 1/A
+    kv: float
+    shapeWidth: float  # 1/A
+    oddLayersAbsent: bool
+    cT2: float  # A
+    debyeWaller: float  # A^2
+    minIntensity: float
+
+class SimulatedReflection(TypedDict):
+    indices: List[int]  # k1..k5 and l
+    x: float  # 1/A on the pattern's plane
+    y: float
+    excitationError: float  # 1/A
+    intensity: float  # a share of the transmitted beam's
+
+class SimulatedPattern(TypedDict):
+    phase: str
+    zoneAxis: Optional[List[int]]
+    frame: PatternFrame
+    settings: SimulationSettings
+    wavelength: float  # A; 0 for a flat sphere
+    a: float  # A
+    c: float  # A
+    reflections: List[SimulatedReflection]  # strongest first
+    version: str
+
+def simulate(phase: Phase, zone_axis: Sequence[int], gmax: float = 1.25, kv: float = 200.0, *,
+             shape_width: float = 0.01, odd_layers_absent: bool = False, c_t2: float = 4.1) -> SimulatedPattern:
+    """The simulated diffraction pattern of a zone axis (six indices) of a phase, as
+    `pelorantis-batch --simulate` gives it; kv=0 for a flat sphere. A generic model for orientation
+    and symmetry, not an alloy's structure (docs/simulate.md). ValueError for a value out of range."""
+
 # A flat row of rows(), the columns of `pelorantis-batch --csv` in its order: one per candidate, and
 # one for a vector without any, whose spot, trace row and candidate fields are None.
 class Row(TypedDict):

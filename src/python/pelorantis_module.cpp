@@ -32,6 +32,7 @@
 #include "core/sweep.hpp"
 #include "core/two_fold_frame.hpp"
 #include "results/image_results.hpp"
+#include "results/pattern_results.hpp"
 #include "results/run_results.hpp"
 
 namespace py = pybind11;
@@ -1231,9 +1232,46 @@ void TranslateStops(py::module_& module) {
     });
 }
 
+const std::string ZoneAxisTaken = "six whole numbers (h1, h2, h3, h4, h5, h6)";
+
+// The simulated pattern of a zone axis, as the batch tool's --simulate gives it.
+py::object Simulate(const py::object& phase, const py::object& zoneAxis, const py::object& gmax,
+                    const py::object& kv, const py::object& shapeWidth, const py::object& oddLayersAbsent,
+                    const py::object& cT2) {
+    const int phaseNumber = PhaseOf(phase, "phase");
+    const py::object plain = Plain(zoneAxis);
+    if (!IsSequence(plain))
+        Refuse(PyExc_TypeError, "zone_axis", zoneAxis, NotA(zoneAxis, "a sequence"), ZoneAxisTaken);
+    if (LengthOf(plain) != 6)
+        Refuse(PyExc_ValueError, "zone_axis", zoneAxis, "is not six indices", ZoneAxisTaken);
+    const py::sequence indices = py::reinterpret_borrow<py::sequence>(plain);
+    std::array<int, 6> axis{};
+    static const core::ValueRange IndexRange{"an index", -10000, 10000};
+    for (std::size_t i = 0; i < axis.size(); ++i)
+        axis[i] = WholeOf(indices[i], "zone_axis[" + std::to_string(i) + "]", IndexRange, ZoneAxisTaken);
+    core::SimulationSettings settings;
+    settings.maxG = RealOf(gmax, "gmax", "a length in 1/A above 0");
+    settings.kiloVolts = RealOf(kv, "kv", "an energy in kV, 0 for a flat sphere");
+    settings.shapeWidth = RealOf(shapeWidth, "shape_width", "a width in 1/A above 0");
+    if (!PyBool_Check(oddLayersAbsent.ptr()))
+        Refuse(PyExc_TypeError, "odd_layers_absent", oddLayersAbsent, NotA(oddLayersAbsent, "a bool"),
+               "True or False");
+    settings.oddLayersAbsent = oddLayersAbsent.ptr() == Py_True;
+    settings.cT2 = RealOf(cT2, "c_t2", "a length in A");
+    if (const std::string problem = core::SimulationProblem(phaseNumber, axis, settings); !problem.empty())
+        RaiseValueError(problem);
+    core::SimulatedPattern pattern;
+    {
+        const py::gil_scoped_release released;
+        pattern = core::SimulatePattern(phaseNumber, axis, settings);
+    }
+    PythonBuilder builder;
+    return results::SimulationTree(builder, pattern, settings);
+}
+
 // The public names of the package, pelorantis/__init__.py's `from ._pelorantis import *`.
-constexpr std::array<const char*, 10> PublicNames{
-    "StopError",      "find_spots",      "fit_two_fold", "format_fixed", "match",
+constexpr std::array<const char*, 11> PublicNames{
+    "StopError",      "find_spots",      "fit_two_fold", "format_fixed", "match", "simulate",
     "measure_points", "program_version", "rows",         "run",          "sweep"};
 
 }  // namespace
@@ -1418,6 +1456,30 @@ PYBIND11_MODULE(_pelorantis, module) {
         "'logLikelihood', 'weight', 'matched'}]} or None}. Spots without a frame (too few, no periodic\n"
         "direction: a ten-fold pattern or noise) raise ValueError with the reason. The fit releases the "
         "GIL.");
+    module.def(
+        "simulate",
+        [](const py::args& args, const py::kwargs& kwargs) {
+            const std::vector<py::object> a = Bind("simulate", args, kwargs,
+                                                   {{"phase", {}},
+                                                    {"zone_axis", {}},
+                                                    {"gmax", py::float_(1.25)},
+                                                    {"kv", py::float_(200.0)},
+                                                    {"shape_width", py::float_(0.01), true},
+                                                    {"odd_layers_absent", py::bool_(false), true},
+                                                    {"c_t2", py::float_(4.1), true}});
+            return Simulate(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+        },
+        "simulate(phase, zone_axis, gmax=1.25, kv=200.0, *, shape_width=0.01, odd_layers_absent=False,\n"
+        "         c_t2=4.1)\n--\n\n"
+        "The simulated electron diffraction pattern of a zone axis (six indices) of a phase, as\n"
+        "pelorantis-batch --simulate gives it: {'phase', 'zoneAxis', 'frame': {'beam', 'x', 'y'} (unit\n"
+        "vectors, x along the ten-fold axis's projection), 'settings', 'wavelength', 'a', 'c',\n"
+        "'reflections': [{'indices', 'x', 'y' (1/A on the pattern's plane), 'excitationError' (1/A),\n"
+        "'intensity' (a share of the transmitted beam's)}] strongest first, 'version'}. gmax: the largest\n"
+        "|g|, 1/A; kv: the electrons' energy, 0 for a flat sphere; shape_width: |s| at which a\n"
+        "reflection's intensity halves; odd_layers_absent: 00l with l odd absent (a 10_5 screw axis);\n"
+        "c_t2: c of T2 in A. A generic model for orientation and symmetry, not an alloy's structure.\n"
+        "A value out of range raises ValueError, one of the wrong type TypeError.");
     module.def(
         "rows",
         [](const py::args& args, const py::kwargs& kwargs) {

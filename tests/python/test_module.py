@@ -799,5 +799,22 @@ import micrograph_checks  # noqa: E402 (beside this file)
 
 patterns = micrograph_checks.check(same)
 micrograph_checks.same_as_batch(batch)
+# simulate() is --simulate's JSON, value for value; its refusals name the argument.
+for phase, axis, kv in (("T2", (1, 0, 0, 0, 0, 0), 0.0), ("T8", (2, -2, -3, 0, 3, 3), 200.0)):
+    tool = subprocess.run([batch, "--phase", phase, "--simulate", ",".join(map(str, axis)), "--kv", str(kv), "--json", "-"],
+                          capture_output=True, text=True, check=True)
+    same(pelorantis.simulate(phase, axis, kv=kv), json.loads(tool.stdout), f"simulate {phase} {axis}")
+for call, error, message in (
+        (lambda: pelorantis.simulate("T2", (1, 0, 0)), ValueError, "zone_axis: (1, 0, 0) is not six indices"),
+        (lambda: pelorantis.simulate("T2", "100000"), TypeError, "zone_axis: '100000' (str) is not a sequence"),
+        (lambda: pelorantis.simulate("T2", (1, 0, 0, 0, 0, 0.5)), TypeError, "zone_axis[5]: 0.5"),
+        (lambda: pelorantis.simulate("T2", (0, 0, 0, 0, 0, 0)), ValueError, ""),
+        (lambda: pelorantis.simulate("T2", (1, 0, 0, 0, 0, 0), kv="200"), TypeError, "kv: '200'")):
+    try:
+        call()
+    except error as refused:
+        assert message in str(refused), (str(refused), message)
+    else:
+        raise AssertionError(f"not refused: {message}")
 print(f"python module: {len(sets) + len(runs)} runs as the batch tool gives them, also on four threads; "
       f"refusals whole and printable; measure_points to match; {patterns} micrographs read and ranked")

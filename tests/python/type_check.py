@@ -33,6 +33,7 @@ PLANTED = [
     ('spacing: str = frame["layerSpacing"]', "Incompatible types in assignment"),
     ('unchecked = frame["spots"][0]["match"]["psi"]', 'Value of type "Optional[PointsMeasurement]" is not indexable'),
     ('old_origin = frame["origin"]["x"]', 'No overload variant of "__getitem__" of "list" matches argument type "str"'),
+    ('pelorantis.simulate("T4", (1, 0, 0, 0, 0, 0), kv="200")', 'Argument "kv" to "simulate" has incompatible type'),
 ]
 
 

@@ -44,3 +44,5 @@ if keywords is not None:
 checked = frame["phaseCheck"]
 best: str = checked["bestPhase"] if checked is not None else "none"
 clicked = pelorantis.fit_two_fold([(1.0, 2.0), (3.0, 4.0)], beam=(2.0, 3.0))
+pattern: pelorantis.SimulatedPattern = pelorantis.simulate("T4", (1, 0, 0, 0, 0, 0), kv=0.0)
+strongest: float = pattern["reflections"][0]["intensity"] + pattern["frame"]["x"][0]
