@@ -1,7 +1,10 @@
-// The measure panel: a two-fold pattern from the camera, three clicks (the transmitted beam, the
-// first spot of the ten-fold row, the reflection V), ψ and ρ from them, and the ranking of every
-// (Q, P) of the phase, worked out by the program's own code in the page (pelorantis_measure_points,
-// pelorantis_rank: the batch tool's --measure) whenever a marker moves. Holder readings of zone
+// The measure panel: a two-fold pattern from the camera, its spots found and its frame fitted by the
+// program's own code in the page (pelorantis_find_spots: the batch tool's --image), which sets the
+// transmitted beam (O) and the first spot of the ten-fold row (R); or three clicks (O, R and the
+// reflection V), each snapped to the nearest spot found. ψ and ρ of V, from the frame or from the
+// three points (pelorantis_measure_points), and the ranking of every (Q, P) of the phase
+// (pelorantis_rank: the batch tool's --measure) are worked out whenever a marker moves. Over the
+// image, the simulated G pattern of the phase at the frame's scale (pelorantis_simulate). Holder readings of zone
 // axes on V's trace, the reading at G and eta (the ten-fold row on the screen from the holder's x
 // axis) go with the measurement. A hypothesis clicked is run by the program on the canvas through
 // Module.host.request, as "execute" runs it, and the panel shows its tilt plan. Every number shown
@@ -40,7 +43,14 @@
     chosen: 0,      // the place (from 1) of the hypothesis asked of the program, 0 none
     planned: null,  // {q, p} of the set whose tilt plan is shown: it follows the set as the ranking changes
     updateMs: [],   // marker move to ranking shown, the last thousand times
-    asked: []       // requests sent to the program: [phase, q, p]
+    asked: [],      // requests sent to the program: [phase, q, p]
+    found: null,    // {image, answer}: the spots of the image and the frame, pelorantis_find_spots's answer
+    frameShown: false,  // "find spots" pressed: the spots and the frame drawn, O and R the frame's
+    rowByHand: false,   // R moved off the frame's: ψ and ρ from the three points
+    findMs: 0,      // the last find and fit, in the page
+    best: {},       // by phase: each spot's best (Q, P) (pelorantis_rank_spots), as it is first hovered
+    hover: null,    // the index of the spot under the pointer
+    simulated: {}   // by phase and zone axis: pelorantis_simulate's answers
   };
   window.MeasurePanel = panel;
 
@@ -69,15 +79,78 @@
     return JSON.parse(Module.UTF8ToString(Module._pelorantis_measure_points(m.origin.x, m.origin.y, m.row.x, m.row.y,
                                                                       m.v.x, m.v.y, 1)));
   }
-  function rankRequest(request) {
+  function textCall(call, request) {
     var text = JSON.stringify(request), size = Module.lengthBytesUTF8(text) + 1, buffer = Module._malloc(size);
     try {
       Module.stringToUTF8(text, buffer, size);
-      panel.answer = Module.UTF8ToString(Module._pelorantis_rank(buffer));
-      return JSON.parse(panel.answer);
+      return Module.UTF8ToString(call(buffer));
     } finally {
       Module._free(buffer);
     }
+  }
+  function rankRequest(request) {
+    panel.answer = textCall(Module._pelorantis_rank, request);
+    return JSON.parse(panel.answer);
+  }
+
+  // The spots of the image and the frame fitted to them, found afresh or as found before. The
+  // samples go into the program's memory for the call only.
+  function findSpots(afresh) {
+    var image = panel.image;
+    if (!image || !programReady()) return null;
+    if (!afresh && panel.found && panel.found.image === image) return panel.found.answer;
+    var started = performance.now(), buffer = Module._malloc(image.data.length * 4), answer;
+    if (!buffer) return {error: 'the page has not the memory to look for spots'};
+    try {
+      Module.HEAPF32.set(image.data, buffer >> 2);
+      answer = JSON.parse(Module.UTF8ToString(Module._pelorantis_find_spots(buffer, image.width, image.height, 0)));
+    } finally {
+      Module._free(buffer);
+    }
+    panel.findMs = performance.now() - started;
+    panel.found = {image: image, answer: answer};
+    panel.best = {};
+    return answer;
+  }
+
+  // The frame fitted again from the beam at (x, y): the spots stay those found.
+  function refit(x, y) {
+    var answer = JSON.parse(Module.UTF8ToString(Module._pelorantis_refit(x, y)));
+    if (!answer.error) {
+      panel.found.answer = answer;
+      panel.best = {};
+    }
+    return answer;
+  }
+
+  // Each spot's best (Q, P) of the phase shown, worked out the first time a spot is hovered.
+  function bestOf(phase) {
+    if (!panel.best[phase]) {
+      var answer = JSON.parse(Module.UTF8ToString(Module._pelorantis_rank_spots(Phases.indexOf(phase) + 1)));
+      panel.best[phase] = answer.error ? [] : answer.spots.map(function(spot) { return spot.best; });
+    }
+    return panel.best[phase];
+  }
+
+  // The simulated pattern of a zone axis of the phase, with V(q, p) when they are given, at the
+  // default settings or those of `settings` ({gmax, minIntensity}).
+  function simulate(phase, zoneAxis, q, p, settings) {
+    var key = [phase, zoneAxis.join(' '), q, p, JSON.stringify(settings || {})].join('/');
+    if (!(key in panel.simulated)) {
+      var request = Object.assign({phase: phase, zoneAxis: zoneAxis}, settings);
+      if (q) {
+        request.q = q;
+        request.p = p;
+      }
+      panel.simulated[key] = JSON.parse(textCall(Module._pelorantis_simulate, request));
+    }
+    return panel.simulated[key];
+  }
+
+  // The frame of the spots found, when "find spots" has fitted one: {fit, phaseCheck, spots, ...}.
+  function shownFrame() {
+    var answer = panel.frameShown && panel.found && panel.found.image === panel.image ? panel.found.answer : null;
+    return answer && answer.fit ? answer : null;
   }
 
   // ---- the view ---------------------------------------------------------------------------------
@@ -166,10 +239,113 @@
     drawMarkers();
   }
 
+  // The G zone axis, the two-fold axis a (e_1 - e_0), whose pattern holds the ten-fold axis.
+  var GZoneAxis = [-1, 1, 0, 0, 0, 0];
+
+  // A reflection's circle from its share of the transmitted beam: small at the weakest kept, larger
+  // for each tenfold.
+  function dotRadius(intensity, weakest) {
+    return Math.min(Math.max(1.5 + 1.6 * Math.log10(Math.max(intensity, weakest) / weakest), 1.5), 9);
+  }
+
+  // The simulated G pattern of the phase chosen out to the image's corners, with reflections far
+  // weaker than a pattern of its own keeps: a micrograph's spots near the beam are weak ones.
+  var OverlayLeastIntensity = 1e-5;
+  function overlayPattern(fit) {
+    var phase = $('measure-phase').value, c = simulate(phase, GZoneAxis).c;
+    var reach = Math.hypot(panel.image.width, panel.image.height) / (fit.layerSpacing * c);
+    return simulate(phase, GZoneAxis, null, null,
+                    {gmax: Math.min(Math.ceil(reach * 100) / 100, 3), minIntensity: OverlayLeastIntensity});
+  }
+  panel.overlayPattern = function() {
+    var answer = shownFrame();
+    return answer ? overlayPattern(answer.fit) : null;
+  };
+
+  // The spots found, the layer lines and the ten-fold axis of the frame, and (when asked) the
+  // simulated G pattern of the phase at the frame's scale and turn: x of the pattern along the
+  // ten-fold axis, 1/c of it one layer spacing.
+  function drawFrame(context, scale) {
+    var answer = shownFrame();
+    if (!answer) return;
+    var fit = answer.fit, t = fit.tenFoldAxis * Math.PI / 180;
+    var ax = Math.cos(t), ay = Math.sin(t), o = {x: fit.origin[0], y: fit.origin[1]};
+    var reach = Math.hypot(panel.image.width, panel.image.height);
+    var layers = Math.ceil(reach / fit.layerSpacing);
+    var line = function(x0, y0, x1, y1) {
+      var a = toView(x0, y0), b = toView(x1, y1);
+      context.moveTo(a.u, a.v);
+      context.lineTo(b.u, b.v);
+    };
+    context.lineWidth = scale;
+    context.strokeStyle = 'rgba(120, 200, 255, 0.28)';
+    context.beginPath();
+    for (var k = -layers; k <= layers; k++) {
+      if (k === 0) continue;
+      var cx = o.x + k * fit.layerSpacing * ax, cy = o.y + k * fit.layerSpacing * ay;
+      line(cx - reach * ay, cy + reach * ax, cx + reach * ay, cy - reach * ax);
+    }
+    context.stroke();
+    context.strokeStyle = 'rgba(120, 200, 255, 0.8)';
+    context.lineWidth = 1.5 * scale;
+    context.beginPath();
+    line(o.x - reach * ax, o.y - reach * ay, o.x + reach * ax, o.y + reach * ay);
+    context.stroke();
+
+    if ($('overlay-on').checked) {
+      var simulated = overlayPattern(fit);
+      if (!simulated.error) {
+        var k2 = fit.layerSpacing * simulated.c, weakest = simulated.settings.minIntensity;
+        context.strokeStyle = 'rgba(255, 96, 255, 0.9)';
+        context.lineWidth = 1.2 * scale;
+        simulated.reflections.forEach(function(r) {
+          var p = toView(o.x + k2 * (r.x * ax - r.y * ay), o.y + k2 * (r.x * ay + r.y * ax));
+          if (p.u < -20 || p.v < -20 || p.u > view.width + 20 || p.v > view.height + 20) return;
+          context.beginPath();
+          context.arc(p.u, p.v, dotRadius(r.intensity, weakest) * scale, 0, 2 * Math.PI);
+          context.stroke();
+        });
+      }
+    }
+
+    answer.spots.forEach(function(spot, index) {
+      var p = toView(spot.x, spot.y);
+      context.strokeStyle = spot.column === null ? '#ff9f40' : '#7dff7d';
+      context.lineWidth = (index === panel.hover ? 2 : 1) * scale;
+      context.beginPath();
+      context.arc(p.u, p.v, Math.max(4 * scale, 2 * spot.width * panel.zoom), 0, 2 * Math.PI);
+      context.stroke();
+    });
+  }
+
+  // What the spot under the pointer is: its layer and column, ψ and ρ, and its best (Q, P) of the
+  // phase chosen; beside it on the view and in the line under it.
+  function drawHover(context, scale) {
+    var answer = shownFrame(), line = $('spot-info');
+    if (!answer || panel.hover === null || !answer.spots[panel.hover]) {
+      line.textContent = answer ? 'Hover a spot for its best (Q, P); click one to rank it.' : '';
+      return;
+    }
+    var spot = answer.spots[panel.hover], phase = $('measure-phase').value;
+    var best = spot.column === null ? null : bestOf(phase)[panel.hover];
+    var text = best ? '(' + best.q + ', ' + best.p + ')' : spot.column === null ? 'off the frame' : 'not ranked';
+    line.textContent = 'spot ' + (panel.hover + 1) + ' at ' + fixed(spot.x, 1) + ', ' + fixed(spot.y, 1) +
+        (spot.column === null ? '' : ': layer ' + spot.layer + ', ψ ' + fixed(spot.psi, 2) + '°, ρ ' + fixed(spot.rho, 3)) +
+        '; best of ' + phase + ': ' + text;
+    var p = toView(spot.x, spot.y);
+    context.font = (13 * scale) + 'px sans-serif';
+    var width = context.measureText(text).width;
+    context.fillStyle = 'rgba(0, 0, 0, 0.7)';
+    context.fillRect(p.u + 8 * scale, p.v - 24 * scale, width + 8 * scale, 18 * scale);
+    context.fillStyle = '#fff';
+    context.fillText(text, p.u + 12 * scale, p.v - 10 * scale);
+  }
+
   function drawMarkers() {
     var context = view.getContext('2d');
     context.drawImage(rendered, 0, 0);
     var scale = ratio();
+    drawFrame(context, scale);
     Targets.forEach(function(name) {
       var m = panel.markers[name];
       if (!m) return;
@@ -205,6 +381,7 @@
       context.stroke();
       context.setLineDash([]);
     });
+    drawHover(context, scale);
   }
 
   // ---- opening an image -------------------------------------------------------------------------
@@ -222,10 +399,15 @@
       panel.markers = {origin: null, row: null, v: null};
       setTarget('origin');
       panel.measurement = null;
+      panel.found = null;
+      panel.frameShown = false;
+      panel.rowByHand = false;
+      panel.hover = null;
+      showFrame();
       $('measure-view').hidden = false;
       fit();
       say(file.name + ': ' + image.width + ' x ' + image.height + ' pixels, ' + image.kind +
-          '. Click ' + TargetNames.origin + '.');
+          '. Click ' + TargetNames.origin + ', or "find spots".');
       update();
     }, function(error) {
       if (ticket !== opening) return;
@@ -243,14 +425,116 @@
   }
 
   function snapSize() {
-    var size = Math.round(Number($('snap-size').value));
-    return size >= 3 && size <= 99 ? size : 11;
+    var size = Number($('snap-size').value);
+    return size >= 1 && size <= 99 ? size : 11;
   }
 
-  // The marker goes to the centre of the spot near (x, y), or to (x, y) when there is none.
+  // The spot found (or the transmitted beam) nearest (x, y), within the distance given, and never
+  // less than the pointer's reach on the view: {x, y, spot: its index, or 'beam'}.
+  function nearestSpot(x, y) {
+    var answer = findSpots(false);
+    if (!answer || answer.error) return null;
+    var best = null, reach = Math.max(snapSize(), GrabRadius * ratio() / panel.zoom);
+    var consider = function(spot, index) {
+      var d = Math.hypot(spot.x - x, spot.y - y);
+      if (d <= reach) {
+        best = {x: spot.x, y: spot.y, spot: index};
+        reach = d;
+      }
+    };
+    answer.spots.forEach(consider);
+    if (answer.beam) consider(answer.beam, 'beam');
+    return best;
+  }
+
+  // The markers O and R where the frame puts them.
+  function markersOfFrame() {
+    var fit = shownFrame().fit;
+    panel.markers.origin = {x: fit.origin[0], y: fit.origin[1], snapped: true, spot: 'frame'};
+    panel.markers.row = {x: fit.rowSpot[0], y: fit.rowSpot[1], snapped: true, spot: 'frame'};
+    panel.rowByHand = false;
+  }
+
+  // The marker goes to the spot found nearest (x, y), or to (x, y) when there is none. With the
+  // frame shown, O moved fits the frame again from there, and R moved leaves ψ and ρ to the three
+  // points.
   function place(name, x, y) {
-    var found = $('snap-on').checked ? PatternImage.snap(panel.image, x, y, snapSize()) : null;
-    panel.markers[name] = found ? {x: found.x, y: found.y, snapped: true} : {x: x, y: y, snapped: false};
+    var found = $('snap-on').checked ? nearestSpot(x, y) : null;
+    panel.markers[name] = found ? {x: found.x, y: found.y, snapped: true, spot: found.spot} :
+                                  {x: x, y: y, snapped: false, spot: null};
+    if (!shownFrame()) return;
+    if (name === 'origin') {
+      var answer = refit(panel.markers.origin.x, panel.markers.origin.y);
+      if (answer.error || !answer.fit) {
+        panel.frameShown = false;
+        say('No frame from the beam there: ' + (answer.error || answer.refusal) + '.', true);
+      } else {
+        markersOfFrame();
+      }
+      showFrame();
+    } else if (name === 'row') {
+      panel.rowByHand = true;
+      showFrame();
+    }
+  }
+
+  // "find spots": every spot of the image and the frame fitted to them, by the program's code; O
+  // and R go where the frame puts them, and the next click ranks a spot.
+  function findAndFit() {
+    if (!panel.image) return;
+    if (!programReady()) {
+      say('The program is not running: reload the page.', true);
+      return;
+    }
+    var answer = findSpots(true);
+    if (answer.error) {
+      panel.frameShown = false;
+      say('No spots: ' + answer.error + '.', true);
+    } else if (!answer.fit) {
+      panel.frameShown = false;
+      say(answer.spots.length + ' spots found; ' + answer.refusal + '.', true);
+    } else {
+      panel.frameShown = true;
+      markersOfFrame();
+      var v = panel.markers.v;
+      if (v && typeof v.spot !== 'number') panel.markers.v = null;
+      setTarget('v');
+      say(answer.spots.length + ' spots found and the frame fitted in ' + fixed(panel.findMs, 0) +
+          ' ms: O and R are set. Click a spot to rank it.');
+    }
+    showFrame();
+    drawMarkers();
+    update();
+  }
+
+  // The frame's line and the phase check's, and a warning when the frame is in doubt.
+  var MirrorScoreLow = 0.5, ResidualHigh = 0.5;
+  function showFrame() {
+    var answer = shownFrame(), frameLine = $('frame-line'), check = $('phase-check'), warning = $('frame-warning');
+    frameLine.textContent = check.textContent = warning.textContent = '';
+    warning.hidden = true;
+    if (!answer) return;
+    var fit = answer.fit, off = answer.spots.filter(function(spot) { return spot.column === null; }).length;
+    frameLine.textContent = 'Frame: ten-fold axis at ' + fixed(fit.tenFoldAxis, 2) + ' ± ' + fixed(fit.axisSigma, 2) +
+        '°, layer lines ' + fixed(fit.layerSpacing, 3) + ' ± ' + fixed(fit.spacingSigma, 3) + ' px apart, ' +
+        fit.layers + ' layers, ' + answer.spots.length + ' spots (' + off + ' off the frame), residual ' +
+        fixed(fit.residual, 2) + ' px, mirror score ' + fixed(fit.mirrorScore, 2) +
+        (panel.rowByHand ? '; R moved by hand: ψ and ρ from the three points' : '') + '.';
+    var phaseCheck = answer.phaseCheck, chosen = $('measure-phase').value;
+    check.textContent = phaseCheck.refusal ? 'Phase check: ' + phaseCheck.refusal + '.' :
+        'Phase check: c/a ' + fixed(phaseCheck.axialRatio, 3) + ' ± ' + fixed(phaseCheck.axialRatioSigma, 3) +
+        ', ' + phaseCheck.bestPhase + ' fits best' + (phaseCheck.bestPhase === chosen ? ', the phase chosen.' :
+        '; ' + chosen + ' is chosen.');
+    var doubts = [];
+    if (fit.residual > ResidualHigh)
+      doubts.push('the spots lie ' + fixed(fit.residual, 2) + ' px from the frame (more than ' + ResidualHigh + ')');
+    if (fit.mirrorScore < MirrorScoreLow)
+      doubts.push('few spots have their mirror images (mirror score ' + fixed(fit.mirrorScore, 2) +
+                  '): is it a two-fold pattern?');
+    if (doubts.length) {
+      warning.hidden = false;
+      warning.textContent = 'The frame is in doubt: ' + doubts.join('; ') + '.';
+    }
   }
 
   function nearestMarker(point) {
@@ -279,12 +563,34 @@
                        {kind: 'press', start: point, left: panel.left, top: panel.top};
   });
 
+  // The spot of the frame under the pointer, or null.
+  function spotUnder(point) {
+    var answer = shownFrame();
+    if (!answer) return null;
+    var best = null, reach = GrabRadius * ratio();
+    answer.spots.forEach(function(spot, index) {
+      var p = toView(spot.x, spot.y), d = Math.hypot(p.u - point.u, p.v - point.v);
+      if (d <= reach) {
+        best = index;
+        reach = d;
+      }
+    });
+    return best;
+  }
+
   view.addEventListener('pointermove', function(event) {
-    if (!gesture) return;
     var point = eventPoint(event);
+    if (!gesture) {
+      var under = spotUnder(point);
+      if (under !== panel.hover) {
+        panel.hover = under;
+        drawMarkers();
+      }
+      return;
+    }
     if (gesture.kind === 'drag') {
       var at = toImage(point.u, point.v);
-      panel.markers[gesture.marker] = {x: at.x, y: at.y, snapped: false};
+      panel.markers[gesture.marker] = {x: at.x, y: at.y, snapped: false, spot: null};
       drawMarkers();
       update();
     } else {
@@ -314,6 +620,11 @@
   }
   view.addEventListener('pointerup', release);
   view.addEventListener('pointercancel', function() { gesture = null; });
+  view.addEventListener('pointerleave', function() {
+    if (panel.hover === null) return;
+    panel.hover = null;
+    drawMarkers();
+  });
 
   view.addEventListener('wheel', function(event) {
     if (!panel.image) return;
@@ -347,6 +658,17 @@
     return {angle: angle, share: share};
   }
 
+  // ψ and ρ of V from the frame, when V is a spot on it and O and R are the frame's.
+  function frameMeasurement() {
+    var answer = shownFrame(), v = panel.markers.v, o = panel.markers.origin;
+    if (!answer || panel.rowByHand || !v || typeof v.spot !== 'number') return null;
+    var spot = answer.spots[v.spot];
+    if (!spot || spot.psi === null) return null;
+    return {psi: spot.psi, rho: spot.rho, sigmaPsi: spot.sigmaPsi, sigmaRho: spot.sigmaRho,
+            layerSpacing: answer.fit.layerSpacing, length: Math.hypot(spot.x - o.x, spot.y - o.y), spot: v.spot + 1,
+            layer: spot.layer};
+  }
+
   // Called whenever a marker, the phase, a reading or an uncertainty changes.
   function update() {
     var started = performance.now();
@@ -355,13 +677,14 @@
     var readout = $('measured');
     readout.textContent = '';
     if (panel.image && m.origin && m.row && m.v && programReady()) {
-      var measured = measurePoints(m);
+      var measured = frameMeasurement() || measurePoints(m);
       if (measured.error) {
         readout.textContent = measured.error;
       } else {
         panel.measurement = measured;
         var text = 'ψ = ' + fixed(measured.psi, 2) + ' ± ' + fixed(measured.sigmaPsi, 2) + '°   ρ = ' +
-            fixed(measured.rho, 3) + ' ± ' + fixed(measured.sigmaRho, 3) + '   (layer lines ' +
+            fixed(measured.rho, 3) + ' ± ' + fixed(measured.sigmaRho, 3) + '   (' +
+            (measured.spot ? 'spot ' + measured.spot + ' on layer ' + measured.layer + ' of the frame; ' : '') + 'layer lines ' +
             fixed(measured.layerSpacing, 2) + ' px apart, V ' + fixed(measured.length, 2) + ' px';
         var calibration = Number($('pixel-size').value);
         if (calibration > 0) {
@@ -484,6 +807,46 @@
     return box.right <= own.left ? 'to the left' : 'to the right';
   }
 
+  // What you will see at a zone axis: its simulated pattern, x (the ten-fold axis projected) to the
+  // right, each reflection a dot sized by its intensity, V ringed in red where it is excited.
+  var PictureSize = 96;
+  function zoneAxisPicture(phase, indices, h) {
+    var canvas = document.createElement('canvas'), scale = ratio();
+    canvas.width = canvas.height = Math.round(PictureSize * scale);
+    canvas.style.width = canvas.style.height = PictureSize + 'px';
+    var pattern = simulate(phase, indices, QSymbols.indexOf(h.q) + 1, h.p);
+    var context = canvas.getContext('2d'), middle = canvas.width / 2;
+    if (pattern.error) {
+      canvas.title = pattern.error;
+      return canvas;
+    }
+    var reach = middle / pattern.settings.gmax, weakest = pattern.settings.minIntensity;
+    var dot = function(x, y, radius) {
+      context.beginPath();
+      context.arc(middle + x * reach, middle - y * reach, radius * scale, 0, 2 * Math.PI);
+    };
+    context.fillStyle = '#fff';
+    dot(0, 0, 3);
+    context.fill();
+    pattern.reflections.slice().reverse().forEach(function(r) {
+      var level = Math.log10(Math.max(r.intensity, weakest) / weakest) / Math.log10(1 / weakest);
+      context.fillStyle = 'rgb(' + [160, 200, 255].map(function(c) { return Math.round(c * (0.5 + level / 2)); }) + ')';
+      dot(r.x, r.y, 0.8 + 2.4 * level);
+      context.fill();
+    });
+    var v = pattern.v;
+    if (v && v.excited) {
+      context.strokeStyle = '#ff5050';
+      context.lineWidth = 1.5 * scale;
+      dot(v.x, v.y, 4.5);
+      context.stroke();
+    }
+    canvas.title = '[' + indices.join(' ') + '] of ' + phase + ': ' + pattern.reflections.length + ' reflections up to ' +
+        pattern.settings.gmax + ' 1/Å; V (' + h.q + ', ' + h.p + ') ' +
+        (v && v.excited ? 'excited (ringed)' : 'not excited, |s| ' + fixed(Math.abs(v.excitationError), 4) + ' 1/Å');
+    return canvas;
+  }
+
   // `plan` null: none shown, and none followed.
   function showPlan(plan, h) {
     var section = $('plan');
@@ -513,6 +876,9 @@
         cell.textContent = value;
         tr.append(cell);
       });
+      var seen = document.createElement('td');
+      if (axis) seen.append(zoneAxisPicture(panel.request.phase, axis.indices, h));
+      tr.append(seen);
       body.append(tr);
     });
   }
@@ -624,8 +990,12 @@
   // a change, whatever made it; not every driver of the page sends an input event with it.)
   $('measure-phase').addEventListener('change', function() {
     showPlan(null);
+    showFrame();
+    drawMarkers();
     update();
   });
+  $('find-spots').addEventListener('click', findAndFit);
+  $('overlay-on').addEventListener('change', drawMarkers);
   ['sigma-angle', 'sigma-ratio', 'sigma-snap', 'pixel-size'].forEach(function(id) {
     $(id).addEventListener('input', update);
   });
@@ -637,6 +1007,9 @@
   $('zoom-out').addEventListener('click', function() { zoomCentre(1 / 1.5); });
   $('clear-markers').addEventListener('click', function() {
     panel.markers = {origin: null, row: null, v: null};
+    panel.frameShown = false;
+    panel.hover = null;
+    showFrame();
     setTarget('origin');
     drawMarkers();
     update();

@@ -1,11 +1,11 @@
 // The measure panel's image of a diffraction pattern: decoding into one grey intensity a pixel at
-// the file's own depth, within bounds checked before anything is decoded, the contrast of the view,
-// and the snap of a click to a spot's centre. No DOM here but what decoding needs, so that node runs
-// the snap and the header checks too (bench/snap_accuracy.js). The page loads this script twice:
-// as itself, and as the worker that decodes (decodeFile).
+// the file's own depth, within bounds checked before anything is decoded, and the contrast of the
+// view. No DOM here but what decoding needs, so that node runs the header checks too. The page
+// loads this script twice: as itself, and as the worker that decodes (decodeFile). The spots are
+// found by the program's own code (measure_panel.js), not here.
 //
 // An image is {width, height, data: Float32Array (row by row), min, max, kind, noise}. Pixel (i, j) has its
-// centre at x = i, y = j: the coordinates of the markers, the snap and ψ, ρ.
+// centre at x = i, y = j: the coordinates of the markers, the spots and ψ, ρ.
 (function(root) {
   'use strict';
 
@@ -138,6 +138,56 @@
       at = next;
     }
     throw Refusal(EndsInImage);
+  }
+
+  // A PNG of 16-bit samples, not interlaced, at its own depth: a browser gives only 8 bits of it,
+  // and a camera's counts need all 16 (the batch tool reads them so). The zlib stream inflates
+  // through the browser's own DecompressionStream; the rows are unfiltered here. Null when the PNG
+  // is not such a one (the browser decodes it then).
+  var PngChannels = {0: 1, 2: 3, 4: 2, 6: 4};
+  function decodePng16(bytes) {
+    var view = viewOf(bytes);
+    var width = view.getUint32(16), height = view.getUint32(20), depth = bytes[24], colour = bytes[25];
+    if (depth !== 16 || bytes[28] !== 0 || !PngChannels[colour] || typeof DecompressionStream === 'undefined')
+      return null;
+    var channels = PngChannels[colour], parts = [], at = 8;
+    while (at + 12 <= bytes.length) {
+      var length = view.getUint32(at), kind = chunkType(bytes, at + 4);
+      if (kind === 'IDAT') parts.push(bytes.subarray(at + 8, at + 8 + length));
+      if (kind === 'IEND') break;
+      at += 12 + length;
+    }
+    var stream = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Response(stream).arrayBuffer().then(function(buffer) {
+      var raw = new Uint8Array(buffer), stride = width * channels * 2, samples = new Uint16Array(width * height * channels);
+      if (raw.length < (stride + 1) * height) throw Refusal(EndsInImage);
+      var previous = new Uint8Array(stride), row = new Uint8Array(stride);
+      for (var y = 0; y < height; y++) {
+        var start = y * (stride + 1), filter = raw[start];
+        if (filter > 4) throw Refusal('damaged: a row of the PNG has filter ' + filter);
+        for (var i = 0; i < stride; i++) {
+          var left = i >= 2 * channels ? row[i - 2 * channels] : 0, up = previous[i];
+          var upLeft = i >= 2 * channels ? previous[i - 2 * channels] : 0, value = raw[start + 1 + i];
+          if (filter === 1) value += left;
+          else if (filter === 2) value += up;
+          else if (filter === 3) value += (left + up) >> 1;
+          else if (filter === 4) {
+            var p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+            value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+          }
+          row[i] = value & 255;
+        }
+        for (var k = 0, base = y * width * channels; k < width * channels; k++)
+          samples[base + k] = row[2 * k] << 8 | row[2 * k + 1];
+        var swap = previous;
+        previous = row;
+        row = swap;
+      }
+      return fromSamples(width, height, samples, channels,
+                         'PNG, ' + (channels < 3 ? 'grey' : 'colour') + ', 16 bits', channels < 3 ? 1 : 3);
+    }, function(e) {
+      throw Refusal('damaged: the PNG\'s image data does not inflate', String(e && e.message || e));
+    });
   }
 
   // ---- JPEG: the markers walked from SOI; the size from the first frame header (SOFn) ---------
@@ -418,8 +468,16 @@
         resolve(decodeTiff(bytes, header));
         return;
       }
-      if (header.format === 'PNG') pngWhole(bytes);
-      else jpegWalk(bytes, true);
+      if (header.format === 'PNG') {
+        pngWhole(bytes);
+        var deep = decodePng16(bytes);
+        if (deep) {
+          resolve(deep);
+          return;
+        }
+      } else {
+        jpegWalk(bytes, true);
+      }
       resolve(decodeByBrowser(bytes, type));
     });
   }
@@ -515,68 +573,8 @@
     };
   }
 
-  // The window of `half` pixels either side of (cx, cy), within the image, with the background (the
-  // median of its edge) and its brightest value.
-  function windowAt(image, cx, cy, half) {
-    var w = {x0: Math.max(Math.round(cx) - half, 0), y0: Math.max(Math.round(cy) - half, 0),
-             x1: Math.min(Math.round(cx) + half, image.width - 1), y1: Math.min(Math.round(cy) + half, image.height - 1)};
-    if (w.x1 <= w.x0 || w.y1 <= w.y0) return null;
-    var edge = [], peak = -Infinity, i, j;
-    for (i = w.x0; i <= w.x1; i++) edge.push(image.data[w.y0 * image.width + i], image.data[w.y1 * image.width + i]);
-    for (j = w.y0 + 1; j < w.y1; j++) edge.push(image.data[j * image.width + w.x0], image.data[j * image.width + w.x1]);
-    for (j = w.y0; j <= w.y1; j++)
-      for (i = w.x0; i <= w.x1; i++) peak = Math.max(peak, image.data[j * image.width + i]);
-    var byValue = function(a, b) { return a - b; };
-    edge.sort(byValue);
-    w.background = edge[edge.length >> 1];
-    w.peak = peak;
-    return w;
-  }
-
-  // The centre of the spot near (x, y): a centroid weighted by the intensity above the local
-  // background and by a Gaussian window about the current centre, repeated until it moves less
-  // than a thousandth of a pixel. The window's weight makes the centroid of a symmetric spot its
-  // centre, whatever part of the spot the window's edge cuts. `size` is the window's width in
-  // pixels; a spot wider than that (a saturated transmitted beam, whose edge is as bright as its
-  // middle) widens it, up to eight times. Returns {x, y, moved}, or null when nothing stands out of
-  // the noise there.
-  function snap(image, x, y, size) {
-    var base = Math.max(1, Math.round((size - 1) / 2)), half = base;
-    var w = windowAt(image, x, y, half);
-    while (w && w.peak - w.background < 0.25 * (w.peak - image.min) && half < 8 * base) {
-      half *= 2;
-      w = windowAt(image, x, y, half);
-    }
-    if (!w || !(w.peak - w.background > 5 * image.noise) || !(w.peak > w.background)) return null;
-    var sigma = Math.max(half / 2, 0.75);
-    var cx = x, cy = y;
-    for (var round = 0; round < 50; round++) {
-      w = windowAt(image, cx, cy, half);
-      if (!w) return null;
-      var sw = 0, sx = 0, sy = 0;
-      for (var j = w.y0; j <= w.y1; j++) {
-        for (var i = w.x0; i <= w.x1; i++) {
-          var v = image.data[j * image.width + i] - w.background;
-          if (v <= 0) continue;
-          var dx = i - cx, dy = j - cy;
-          var weight = v * Math.exp(-(dx * dx + dy * dy) / (2 * sigma * sigma));
-          sw += weight;
-          sx += weight * i;
-          sy += weight * j;
-        }
-      }
-      if (!(sw > 0)) return null;
-      var nx = sx / sw, ny = sy / sw;
-      var step = Math.hypot(nx - cx, ny - cy);
-      cx = nx;
-      cy = ny;
-      if (step < 1e-3) break;
-    }
-    return {x: cx, y: cy, moved: Math.hypot(cx - x, cy - y)};
-  }
-
   var api = {decodeFile: decodeFile, decodeBytes: decodeBytes, readHeader: readHeader, fromSamples: fromSamples,
-             isTiff: isTiff, percentiles: percentiles, levelMap: levelMap, snap: snap, MaxPixels: MaxPixels,
+             isTiff: isTiff, percentiles: percentiles, levelMap: levelMap, MaxPixels: MaxPixels,
              MaxFileBytes: MaxFileBytes, TimeLimitMs: TimeLimitMs};
   root.PatternImage = api;
   if (typeof module !== 'undefined' && module.exports) module.exports = api;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The web page in headless Chromium (tests/e2e/web_browser.py and web_measure.py say what they
-# check), built first when it is missing or out of date. Skipped (77) without emscripten, Chromium,
-# chromedriver or Selenium for Debian's Python.
+# The web page in headless Chromium (tests/e2e/web_browser.py, web_measure.py and
+# web_find_spots.py say what they check), built first when it is missing or out of date. Skipped
+# (77) without emscripten, Chromium, chromedriver or Selenium for Debian's Python.
 # Usage: web_browser.sh <build dir> <source dir>
 set -euo pipefail
 
@@ -32,5 +32,8 @@ done
     --batch "$build/pelorantis-batch" --reference "$build/web_reference_screens" \
     --workdir "$src/workdir" --out "$build"
 # The measure panel beside the program.
-exec /usr/bin/python3 "$src/tests/e2e/web_measure.py" --page "$build/web/page" \
+/usr/bin/python3 "$src/tests/e2e/web_measure.py" --page "$build/web/page" \
     --batch "$build/pelorantis-batch" --workdir "$src/workdir"
+# Its spots and frame found by the program's code, against the batch tool's.
+exec /usr/bin/python3 "$src/tests/e2e/web_find_spots.py" --page "$build/web/page" \
+    --batch "$build/pelorantis-batch" --data "$src/tests/data"

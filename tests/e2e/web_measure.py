@@ -3,7 +3,8 @@
 
 A synthetic two-fold pattern of (t, 8) of T4 (tests/e2e/synthetic_pattern.py), as an 8-bit PNG and as
 a 16-bit TIFF: the panel opens each; three clicks a few pixels off the transmitted beam, the first
-spot of the ten-fold row and V snap to within 0.5 px of the true centres; psi and rho lie within
+spot of the ten-fold row and V snap to the spots the program's code finds, within 0.5 px of the true
+centres; psi and rho lie within
 their stated uncertainty of the truth; (t, 8) ranks first, and the ranking is the batch tool's
 --measure JSON for the same psi, rho and uncertainties; a marker dragged away and let go snaps back;
 "run" on the first hypothesis makes the program on the canvas write the report the batch tool
@@ -245,7 +246,7 @@ def endless_tiff(panel, tmp):
     start = time.monotonic()
     said = panel.open_file(path, timeout=10)
     elapsed = time.monotonic() - start
-    check(elapsed < 2 and said[0] == "endless.tif: 64 x 64 pixels, TIFF, grey, 8 bits. Click the transmitted beam.",
+    check(elapsed < 2 and said[0] == "endless.tif: 64 x 64 pixels, TIFF, grey, 8 bits. Click the transmitted beam, or \"find spots\".",
           "a TIFF whose next directory is itself: %r after %.2f s" % (said, elapsed))
     panel.page.js("MeasurePanel.markers = {origin: {x: 10, y: 10, snapped: false}, row: {x: 14, y: 10, snapped: false},"
                   "                        v: {x: 30, y: 52, snapped: false}};"
@@ -276,7 +277,7 @@ def browser_jpeg(panel, tmp):
         }, 'image/jpeg', 0.9);""")
     made = base64.b64decode(encoded)
     cases = [  # name, bytes, the panel's words, whether it opens
-        ("made.jpg", made, "300 x 200 pixels, image/jpeg, 8 bits. Click the transmitted beam.", True),
+        ("made.jpg", made, "300 x 200 pixels, image/jpeg, 8 bits. Click the transmitted beam, or \"find spots\".", True),
         ("cut.jpg", made[:len(made) - 200], "damaged: the file ends inside the image", False),
     ]
     for name, data, words, opens in cases:
