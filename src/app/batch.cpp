@@ -35,7 +35,9 @@
 #include "core/sweep.hpp"
 #include "core/two_fold_frame.hpp"
 #include "mainscreen/execute_run.hpp"
+#include "mainscreen/main_screen.hpp"
 #include "mainscreen/screen_state.hpp"
+#include "mainscreen/simulated_pattern.hpp"
 #include "platform/platform.hpp"
 #include "platform/png/screen_png.hpp"
 #include "report/parameter_file.hpp"
@@ -342,6 +344,13 @@ int Simulate(const BatchOptions& options, Batch& batch) {
     }
     const core::SimulatedPattern pattern = core::SimulatePattern(phase, zoneAxis, settings);
     base::WriteUserOutput(*batch.outputs.json, results::SimulationJson(pattern, settings).dump(2) + "\n");
+    // The picture: the window's main screen with the pattern over its drawing area.
+    if (batch.screen) {
+        batch.session.parameters.phase = phase;
+        core::TakeStandardAxialRatio(batch.session.parameters);
+        mainscreen::DrawMainScreen(batch.session, *batch.screen);
+        mainscreen::DrawSimulatedPicture(phase, zoneAxis, settings);
+    }
     batch.outputs.measured = true;
     return 0;
 }

@@ -33,6 +33,8 @@ constexpr int TextX = 125;
 constexpr int CentreX = 375, CentreY = 254;
 constexpr double PatternRadius = 170;
 constexpr int BeamRadius = 7;
+// The strongest reflections a picture names.
+constexpr std::size_t PictureLabels = 6;
 
 std::string Number(double value, int decimals = 3) {
     return base::RealToTextSpaced(static_cast<float>(value), 7, decimals);
@@ -73,23 +75,27 @@ void DrawHeading(const ListedZoneAxes& listed, std::size_t index) {
     ui::DrawText(TextX, 45, ui::LightBlue, angles);
 }
 
-void DrawFooter(const ListedZoneAxes& listed, const core::SimulationSettings& settings) {
+void DrawFooter(const ListedZoneAxes& listed, const core::SimulationSettings& settings, bool keys) {
     ui::DrawText(TextX, 440, ui::DarkGray,
                  std::string(core::PhaseNames[listed.phase]) + "  " +
                      base::IntToText(std::lround(settings.kiloVolts)) + " kV  |g| up to " +
                      Number(settings.maxG, 2) + "1/\x8F  x: the ten-fold axis");
-    ui::DrawText(TextX, 455, ui::DarkGray, "arrows: another axis   click or Esc: back");
+    if (keys) ui::DrawText(TextX, 455, ui::DarkGray, "arrows: another axis   click or Esc: back");
 }
 
+// `labelled`: the strongest reflections that get their indices beside them (a picture, where no
+// pointer can ask).
 void DrawPattern(const ListedZoneAxes& listed, const ListedZoneAxis& axis,
-                 const core::SimulationSettings& settings) {
+                 const core::SimulationSettings& settings, std::size_t labelled) {
     const std::string vName =
-        std::string("V ") + core::QLabelTable[listed.q] + " " + base::IntToText(listed.p);
+        listed.q == 0 ? std::string()
+                      : std::string("V ") + core::QLabelTable[listed.q] + " " + base::IntToText(listed.p);
     core::SimulatedPattern pattern;
     core::VectorExcitation v;
     try {
         pattern = core::SimulatePattern(listed.phase, axis.indices, settings);
-        v = core::VectorExcitationAt(listed.phase, listed.q, listed.p, axis.indices, settings);
+        if (listed.q != 0)
+            v = core::VectorExcitationAt(listed.phase, listed.q, listed.p, axis.indices, settings);
     } catch (const std::invalid_argument& problem) {
         ui::DrawText(TextX, 75, ui::Red, base::CutText(problem.what(), 62));
         return;
@@ -112,6 +118,16 @@ void DrawPattern(const ListedZoneAxes& listed, const ListedZoneAxis& axis,
         const int radius = DotRadius(r->intensity, settings.minIntensity);
         ui::FillEllipse(p.x, p.y, radius, radius);
     }
+    // Numbered above and below in turn, so that neighbours' numbers do not run into each other; the
+    // numbers' indices are listed beside the pattern.
+    ui::SetColor(ui::Blue);
+    for (std::size_t i = 0; i < std::min(labelled, pattern.reflections.size()); ++i) {
+        const core::SimulatedReflection& r = pattern.reflections[i];
+        const ScreenPoint p = local(OnScreen(r.x, r.y, scale));
+        const int radius = DotRadius(r.intensity, settings.minIntensity);
+        ui::OutTextXY(p.x - 3, i % 2 == 0 ? p.y - radius - 10 : p.y + radius + 3,
+                      base::IntToText(static_cast<long>(i + 1)));
+    }
     if (v.excited) {
         const ScreenPoint p = local(OnScreen(v.x, v.y, scale));
         const int radius = DotRadius(v.intensity, settings.minIntensity) + 4;
@@ -123,7 +139,13 @@ void DrawPattern(const ListedZoneAxes& listed, const ListedZoneAxis& axis,
     }
     ui::SetViewPort(view.x1, view.y1, view.x2, view.y2, view.clip);
 
-    if (v.excited) {
+    for (std::size_t i = 0; i < std::min(labelled, pattern.reflections.size()); ++i)
+        ui::DrawText(
+            TextX, 62 + 12 * static_cast<int>(i), ui::Blue,
+            base::IntToText(static_cast<long>(i + 1)) + ": " + IndicesText(pattern.reflections[i].indices));
+    if (listed.q == 0) {
+        // A pattern asked for by its zone axis alone: no V to look for.
+    } else if (v.excited) {
         ui::DrawText(
             TextX, 60, ui::Red,
             vName + " excited: " + IndicesText(v.indices) + "  s " + Number(v.excitationError, 4) + "1/\x8F");
@@ -144,8 +166,21 @@ void DrawSimulatedPattern(const ListedZoneAxes& listed, std::size_t index) {
     ui::HidePointer();
     ui::FillArea(AreaLeft, AreaTop, AreaRight, AreaBottom, ui::LightGray);
     DrawHeading(listed, index);
-    DrawPattern(listed, listed.axes[index], settings);
-    DrawFooter(listed, settings);
+    DrawPattern(listed, listed.axes[index], settings, 0);
+    DrawFooter(listed, settings, true);
+    ui::ShowPointer();
+}
+
+void DrawSimulatedPicture(int phase, const std::array<int, 6>& zoneAxis,
+                          const core::SimulationSettings& settings) {
+    const ListedZoneAxes listed{phase, 0, 0, {{zoneAxis, 0, 0, 0}}};
+    ui::HidePointer();
+    ui::FillArea(AreaLeft, AreaTop, AreaRight, AreaBottom, ui::LightGray);
+    ui::DrawText(TextX, 30, ui::Black, "zone axis");
+    ui::DrawText(TextX + 80, 30, ui::Blue, IndicesText(zoneAxis));
+    ui::DrawText(TextX, 45, ui::LightBlue, "the strongest reflections, k1 k2 k3 k4 k5 l:");
+    DrawPattern(listed, listed.axes.front(), settings, PictureLabels);
+    DrawFooter(listed, settings, false);
     ui::ShowPointer();
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "core/simulate.hpp"
+
 namespace mainscreen {
 
 struct ListedZoneAxis {
@@ -34,5 +36,10 @@ void ShowSimulatedPattern(const ListedZoneAxes& listed);
 
 // The pattern of axes[index] drawn over the drawing area, without waiting.
 void DrawSimulatedPattern(const ListedZoneAxes& listed, std::size_t index);
+
+// The pattern of a zone axis alone as a picture (the batch tool's --png of --simulate), with these
+// settings: the strongest reflections named by their indices, no V, no keys.
+void DrawSimulatedPicture(int phase, const std::array<int, 6>& zoneAxis,
+                          const core::SimulationSettings& settings);
 
 }  // namespace mainscreen
