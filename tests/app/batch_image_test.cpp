@@ -243,6 +243,11 @@ TEST(BatchSimulate, GivesThePatternOfTheZoneAxis) {
         previous = r["intensity"].get<double>();
         EXPECT_LE(std::fabs(r["excitationError"].get<double>()), 0.03 + 1e-12);
     }
+    // The picture: the window's screen with the pattern over its drawing area, the strongest named.
+    const testsupport::BatchOutcome picture =
+        testsupport::RunBatchTool("--phase T4 --simulate 2,-2,-3,0,3,3 --json /dev/null --png sim.png");
+    ASSERT_EQ(picture.status, 0) << picture.output;
+    EXPECT_EQ(work.Read("sim.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
     for (const char* arguments :
          {"--phase T2 --simulate 1,0,0 --json -", "--phase T2 --simulate 1,0,0,0,0,0 --gmax 99 --json -",
           "--simulate 1,0,0,0,0,0 --json -", "--phase T2 --gmax 1 --json -"}) {
