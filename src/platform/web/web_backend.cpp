@@ -215,7 +215,10 @@ void HandleEvent(const int* event) {
             break;
         case EventKey: {
             const int code = event[1];
-            if (code == 13 || code == 8 || code == 27) {
+            if (event[2] == 1) {  // an arrow key, not a character
+                if (code >= platform::ArrowUp && code <= platform::ArrowRight)
+                    platform::input::Arrow(static_cast<platform::ArrowKey>(code));
+            } else if (code == 13 || code == 8 || code == 27) {
                 platform::input::Key(code);
             } else {
                 const int cp437 = platform::UnicodeToCp437(static_cast<char32_t>(code));

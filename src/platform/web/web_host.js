@@ -142,6 +142,15 @@ var WebHost = {
     var target = event.target;
     if (target && /^(INPUT|TEXTAREA|SELECT|BUTTON|A)$/.test(target.tagName)) return;
     if (event.metaKey || (event.ctrlKey && !event.altKey)) return;  // the browser's own shortcuts
+    // The arrow keys go to the program once the screen has been clicked (it has the focus); the
+    // page scrolls with them otherwise.
+    var arrows = {ArrowUp: 1, ArrowDown: 2, ArrowLeft: 3, ArrowRight: 4};
+    if (arrows[event.key]) {
+      if (document.activeElement !== WebHost.canvas) return;
+      event.preventDefault();
+      WebHost.push(4, arrows[event.key], 1, 0);
+      return;
+    }
     var code = -1;
     if (event.key === 'Enter') code = 13;
     else if (event.key === 'Backspace') code = 8;
