@@ -11,29 +11,16 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 program="$build/pelorantis"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null ||
-    ! command -v import >/dev/null || ! command -v compare >/dev/null; then
-    echo "SKIP: Xvfb, xdotool, xwininfo or ImageMagick is missing"
-    exit 77
-fi
-if [ ! -x "$program" ]; then
-    echo "SKIP: $program was not built"
-    exit 77
-fi
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+require_tools "$program" Xvfb xdotool xwininfo import compare
 make_scratch
 start_xvfb
 
 cp -r "$src/workdir" "$tmp/work"
 (cd "$tmp/work" && PELORANTIS_SCALE=1 exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^PELORANTIS 1\.0$' | head -n1) ||
-    fail "no window titled PELORANTIS 1.0 appeared"
-geometry=$(xwininfo -id "$window")
-origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
-origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+find_window
 
 shoot() { import -window root "$tmp/$1.png"; }
 # The drawing area of a screenshot, without the pointer's possible places elsewhere.

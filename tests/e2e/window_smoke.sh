@@ -12,18 +12,9 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 program="$build/pelorantis"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null ||
-    ! command -v xprop >/dev/null || ! command -v import >/dev/null; then
-    echo "SKIP: Xvfb, xdotool, xwininfo, xprop or ImageMagick is missing"
-    exit 77
-fi
-if [ ! -x "$program" ]; then
-    echo "SKIP: $program was not built"
-    exit 77
-fi
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+require_tools "$program" Xvfb xdotool xwininfo xprop import
 make_scratch
 start_xvfb
 
@@ -33,8 +24,7 @@ start_program() {
     cp -r "$src/workdir" "$tmp/work"
     (cd "$tmp/work" && PELORANTIS_SCALE=${1:-1} exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
     app_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^PELORANTIS 1\.0$' | head -n1) ||
-        fail "no window titled PELORANTIS 1.0 appeared"
+    find_window
 }
 
 # Waits up to 10 s for the program to end; its exit status in $status.

@@ -10,17 +10,9 @@ build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 program="$build/pelorantis"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null; then
-    echo "SKIP: Xvfb, xdotool or xwininfo is missing"
-    exit 77
-fi
-if [ ! -x "$program" ]; then
-    echo "SKIP: $program was not built"
-    exit 77
-fi
-
 # shellcheck source=../support/xvfb.sh
 source "$src/tests/support/xvfb.sh"
+require_tools "$program" Xvfb xdotool xwininfo
 make_scratch
 start_xvfb
 
@@ -28,11 +20,7 @@ cp -r "$src/workdir" "$tmp/work"
 rm -f "$tmp/work/OUTPUT/"*.dat
 (cd "$tmp/work" && exec env -u LC_ALL LANG=C.UTF-8 PELORANTIS_SCALE=1 "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^PELORANTIS 1\.0$' | head -n1) ||
-    fail "no window titled PELORANTIS 1.0 appeared"
-geometry=$(xwininfo -id "$window")
-origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
-origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+find_window
 sleep 2 # the title's pause and the fade
 
 to() { xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)); }

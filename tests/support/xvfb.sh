@@ -32,3 +32,25 @@ start_xvfb() {
     [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
     export DISPLAY=":$(head -n1 "$tmp/display")"
 }
+
+# Ends the test as skipped (77) unless every tool named is on the PATH and the program was built.
+# Usage: require_tools PROGRAM TOOL...
+require_tools() {
+    local program=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+    done
+    [ -x "$program" ] || { echo "SKIP: $program was not built"; exit 77; }
+}
+
+# Waits for the program's window (titled PELORANTIS 1.0) and sets window, origin_x and origin_y, its
+# place on the screen.
+find_window() {
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^PELORANTIS 1\.0$' | head -n1) ||
+        fail "no window titled PELORANTIS 1.0 appeared"
+    local geometry
+    geometry=$(xwininfo -id "$window")
+    origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+    origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+}
