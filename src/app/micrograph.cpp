@@ -13,20 +13,6 @@
 namespace app {
 namespace {
 
-std::size_t SampleSize(core::SampleType type) {
-    switch (type) {
-        case core::SampleType::UInt8:
-            return 1;
-        case core::SampleType::UInt16:
-            return 2;
-        case core::SampleType::Float32:
-            return 4;
-        case core::SampleType::Float64:
-            return 8;
-    }
-    return 0;
-}
-
 // Why the size is refused, or empty; the samples are then made room for.
 std::string TakeSize(Micrograph& out, std::uint64_t width, std::uint64_t height) {
     if (width == 0 || height == 0) return "the image is empty";
@@ -36,7 +22,7 @@ std::string TakeSize(Micrograph& out, std::uint64_t width, std::uint64_t height)
                std::to_string(MaxMicrographPixels >> 20) + " megapixels";
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    out.samples.assign(width * height * SampleSize(out.type), 0);
+    out.samples.assign(width * height * core::SampleBytes(out.type), 0);
     return {};
 }
 
@@ -118,7 +104,7 @@ std::string ReadPng(std::FILE* file, Micrograph& out) {
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     row.assign(rowBytes * (interlaced ? height : 1), 0);
     const auto grey = [&](std::size_t y, const std::uint8_t* bytes) {
-        std::uint8_t* target = out.samples.data() + y * width * SampleSize(out.type);
+        std::uint8_t* target = out.samples.data() + y * width * core::SampleBytes(out.type);
         if (out.type == core::SampleType::UInt8)
             GreyRow(bytes, out.channels, static_cast<int>(width), target);
         else
@@ -200,7 +186,7 @@ std::string ReadTiff(const std::string& path, Micrograph& out) {
         return "the TIFF's " + std::to_string(channels) +
                " channels are not stored together: a grey or RGB image is read";
     if (const std::string refused = TakeSize(out, width, height); !refused.empty()) return refused;
-    const std::size_t sample = SampleSize(out.type);
+    const std::size_t sample = core::SampleBytes(out.type);
     const std::size_t pixelBytes = sample * channels;
     const auto grey = [&](std::uint32_t y, std::uint32_t x0, std::uint32_t count, const std::uint8_t* bytes) {
         std::uint8_t* target = out.samples.data() + (static_cast<std::size_t>(y) * width + x0) * sample;
@@ -256,7 +242,8 @@ std::string ReadTiff(const std::string& path, Micrograph& out) {
 }  // namespace
 
 core::ImageView Micrograph::View() const {
-    return {samples.data(), width, height, static_cast<std::ptrdiff_t>(width * SampleSize(type)), type};
+    return {samples.data(), width, height, static_cast<std::ptrdiff_t>(width * core::SampleBytes(type)),
+            type};
 }
 
 std::string ReadMicrograph(const std::string& path, Micrograph& out) {

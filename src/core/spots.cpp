@@ -10,7 +10,6 @@
 #include <type_traits>
 
 namespace core {
-namespace {
 
 std::size_t SampleBytes(SampleType type) {
     switch (type) {
@@ -25,6 +24,8 @@ std::size_t SampleBytes(SampleType type) {
     }
     return 0;
 }
+
+namespace {
 
 struct Plane {
     int width = 0;

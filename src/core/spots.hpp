@@ -14,6 +14,9 @@ namespace core {
 // a micrograph's counts need no more, and every type is then worked on alike.
 enum class SampleType { UInt8, UInt16, Float32, Float64 };
 
+// The bytes of one sample of the type.
+std::size_t SampleBytes(SampleType type);
+
 // Samples in rows: pixel (i, j) at data + j * stride bytes + i samples, its centre at x = i, y = j.
 struct ImageView {
     const void* data = nullptr;

@@ -934,20 +934,6 @@ SampleFormat SampleFormatOf(const char* format, Py_ssize_t itemsize) {
     return s;
 }
 
-std::size_t SampleSize(core::SampleType type) {
-    switch (type) {
-        case core::SampleType::UInt8:
-            return 1;
-        case core::SampleType::UInt16:
-            return 2;
-        case core::SampleType::Float32:
-            return 4;
-        case core::SampleType::Float64:
-            return 8;
-    }
-    return 0;
-}
-
 // dtype=: a name as numpy writes it, or numpy's dtype or scalar type (numpy.uint16), native order.
 core::SampleType DtypeOf(py::handle value) {
     py::object name = Borrowed(value);
@@ -1059,12 +1045,12 @@ py::object FindSpots(const py::object& image, const py::object& shape, const py:
         if (PyBuffer_IsContiguous(&view, 'C') == 0)
             RefuseImage(PyExc_ValueError, shown, "is not contiguous, which shape and dtype need");
         const long long wanted =
-            static_cast<long long>(height) * width * static_cast<long long>(SampleSize(type));
+            static_cast<long long>(height) * width * static_cast<long long>(core::SampleBytes(type));
         if (static_cast<long long>(view.len) != wanted)
             RefuseImage(PyExc_ValueError, shown,
                         "is not " + std::to_string(wanted) + " bytes, " + std::to_string(height) + " x " +
                             std::to_string(width) + " " + typeName + " samples");
-        sampleStride = static_cast<std::ptrdiff_t>(SampleSize(type));
+        sampleStride = static_cast<std::ptrdiff_t>(core::SampleBytes(type));
         rowStride = sampleStride * width;
     } else {
         const SampleFormat format = SampleFormatOf(view.format, view.itemsize);
@@ -1093,7 +1079,7 @@ py::object FindSpots(const py::object& image, const py::object& shape, const py:
     {
         // The samples are read without the interpreter's lock; the buffer is held meanwhile.
         py::gil_scoped_release released;
-        const std::size_t size = SampleSize(type);
+        const std::size_t size = core::SampleBytes(type);
         core::ImageView image_view{view.buf, width, height, rowStride, type};
         std::vector<unsigned char> copy;
         if (swapped || sampleStride != static_cast<std::ptrdiff_t>(size) ||
