@@ -32,20 +32,22 @@ int main(int argc, char** argv) {
         spec.originY = 262.2;
     }
     const testsupport::Micrograph m = testsupport::MakeMicrograph(spec);
-    std::ofstream(argv[1], std::ios::binary)
-        << testsupport::PngBytes(m.width, m.height, 16, 1, std::vector<double>(m.samples.begin(), m.samples.end()));
+    std::ofstream(argv[1], std::ios::binary) << testsupport::PngBytes(
+        m.width, m.height, 16, 1, std::vector<double>(m.samples.begin(), m.samples.end()));
     if (argc == 4) {
         std::ofstream raw(argv[3], std::ios::binary);
-        for (const std::uint16_t v : m.samples) raw.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
+        for (const std::uint16_t v : m.samples)
+            raw.put(static_cast<char>(v & 0xFF)).put(static_cast<char>(v >> 8));
     }
     double vx = 0, vy = 0, rx = 0, ry = 0;
     testsupport::PositionOf(m, spec.vp, testsupport::InPlaneOfQ(spec.phase, spec.vq), vx, vy);
     // The first spot of the ten-fold row a user sees: 002 when the odd 00l are absent.
     testsupport::PositionOf(m, spec.oddAxialAbsent ? 2 : 1, 0, rx, ry);
-    std::printf("{\"phase\": \"T%d\", \"q\": %d, \"p\": %d, \"width\": %d, \"height\": %d, \"v\": [%.4f, %.4f], "
-                "\"r\": [%.4f, %.4f], \"origin\": [%.4f, %.4f], \"tenFoldAxis\": %.6f, \"layerSpacing\": %.6f, "
-                "\"oddAbsent\": %s}\n",
-                2 * spec.phase, spec.vq, spec.vp, m.width, m.height, vx, vy, rx, ry, m.originX, m.originY,
-                m.axisDegrees, m.layerSpacing, spec.oddAxialAbsent ? "true" : "false");
+    std::printf(
+        "{\"phase\": \"T%d\", \"q\": %d, \"p\": %d, \"width\": %d, \"height\": %d, \"v\": [%.4f, %.4f], "
+        "\"r\": [%.4f, %.4f], \"origin\": [%.4f, %.4f], \"tenFoldAxis\": %.6f, \"layerSpacing\": %.6f, "
+        "\"oddAbsent\": %s}\n",
+        2 * spec.phase, spec.vq, spec.vp, m.width, m.height, vx, vy, rx, ry, m.originX, m.originY,
+        m.axisDegrees, m.layerSpacing, spec.oddAxialAbsent ? "true" : "false");
     return 0;
 }
