@@ -96,7 +96,8 @@ Prediction Predict(int q, int p, float axialRatio, bool tilts) {
     // The rows the run's trace table holds (a large P ends it early); their tilts from the great
     // circle, not a run: a ranking follows the pointer, and a run's table agrees to 1e-4.
     if (!tilts) return h;
-    h.rows = std::min(MaxRow, static_cast<int>(TraceTableOf(h.alpha).size()));
+    const bool full = h.alphaDegrees > FullTraceTableFrom && h.alphaDegrees < FullTraceTableTo;
+    h.rows = full ? MaxRow : std::min(MaxRow, static_cast<int>(TraceTableOf(h.alpha).size()));
     for (int k = 1; k <= h.rows; ++k)
         h.tilt[static_cast<std::size_t>(k)] = TiltFromG(TraceAngleOnGreatCircle(h.alphaDegrees, k), k);
     return h;
@@ -128,13 +129,20 @@ struct RowChoice {
 // (equal ones in the order of the rows). From a named G the rows are 1..5, G itself excluded;
 // otherwise 0..5, the first reading perhaps G. Empty when the trace has too few rows for the
 // readings (or when there are more readings than rows of any trace).
-std::vector<RowChoice> AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma) {
+// Into `all`, which the caller keeps from set to set (cleared here).
+void AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma,
+                std::vector<RowChoice>& all) {
     const int m = static_cast<int>(measured.angles.size());
-    if (m == 0) return {RowChoice{}};
-    if (!measured.fromG && m == 1) return {RowChoice{{0}, 0}};  // one reading alone measures nothing
-    std::vector<RowChoice> all;
-    if (m > MaxRow + 1) return all;
-    all.reserve(20);  // the most there are: 3 readings of 6 rows
+    all.clear();
+    if (m == 0) {
+        all.push_back(RowChoice{});
+        return;
+    }
+    if (!measured.fromG && m == 1) {  // one reading alone measures nothing
+        all.push_back(RowChoice{{0}, 0});
+        return;
+    }
+    if (m > MaxRow + 1) return;
     RowChoice pick;
     const auto tilt = [&](int i) {
         return h.tilt[static_cast<std::size_t>(pick.rows[static_cast<std::size_t>(i)])];
@@ -159,7 +167,6 @@ std::vector<RowChoice> AssignRows(const Prediction& h, const MeasuredTilts& meas
     // At most 20 choices: sorted in place, stably, without the buffer a stable sort allocates.
     for (std::size_t i = 1; i < all.size(); ++i)
         for (std::size_t k = i; k > 0 && all[k].chi2 < all[k - 1].chi2; --k) std::swap(all[k], all[k - 1]);
-    return all;
 }
 
 }  // namespace
@@ -314,11 +321,12 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
     const bool tiltsMeasured = measured.angles.size() > (measured.fromG ? 0u : 1u);
 
     std::vector<Prediction> predictions;
+    std::vector<RowChoice> fits;  // each set's, in one buffer
     MeasureResult result;
     for (int q = 1; q <= 4; ++q) {
         for (int p = 1; p <= maxP; ++p) {
             const Prediction h = Predict(q, p, axialRatio, tiltsMeasured);
-            std::vector<RowChoice> fits = AssignRows(h, measured, input.sigmaAngle);
+            AssignRows(h, measured, input.sigmaAngle, fits);
             if (fits.empty()) continue;  // its trace has fewer rows than there are readings
             Hypothesis hypothesis;
             hypothesis.q = q;
@@ -435,12 +443,18 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
         ranked.push_back(std::move(h));
     }
     result.ranking = std::move(ranked);
-    return PlanFor(input, result, 0);
+    return PlanFor(input, std::move(result), 0);
 }
 
 MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, std::size_t index) {
+    MeasureResult copy;
+    copy.ranking = ranked.ranking;
+    return PlanFor(input, std::move(copy), index);
+}
+
+MeasureResult PlanFor(const MeasureInput& input, MeasureResult&& ranked, std::size_t index) {
     MeasureResult result;
-    result.ranking = ranked.ranking;
+    result.ranking = std::move(ranked.ranking);
     if (index >= result.ranking.size()) throw std::out_of_range("no such hypothesis");
     result.planned = index;
     const Hypothesis& h = result.ranking[index];

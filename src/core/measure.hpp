@@ -100,7 +100,15 @@ struct MeasureResult {
 // std::invalid_argument with MeasureInputProblem's text for an input it cannot take.
 MeasureResult RankMeasurement(const MeasureInput& input);
 // The plan for one hypothesis of a ranking (index into result.ranking).
+// Between these alphas (degrees) every trace table has all its rows; it ends early only for a
+// vanishing alpha or one within two degrees of 90 (a P far beyond the screen's). The ranking works
+// out a table only outside them; a test scans the range.
+constexpr double FullTraceTableFrom = 0.1;
+constexpr double FullTraceTableTo = 88.0;
+
 MeasureResult PlanFor(const MeasureInput& input, const MeasureResult& ranked, std::size_t index);
+// The same, taking the ranking over rather than copying it.
+MeasureResult PlanFor(const MeasureInput& input, MeasureResult&& ranked, std::size_t index);
 
 // Tilt from G, degrees, to the zone axis at `theta` degrees from the ten-fold axis in the mirror
 // plane of trace row `row` (azimuth 18 row degrees).

@@ -589,6 +589,17 @@ TEST(Measure, SetsAreTiedWithinAChiSquareOfOneOrWithinOneUncertainty) {
 
 // The ranking compares only sets that can tie; every pair compared gives the same ties, over every
 // P and with psi, rho or both, at uncertainties from tight to loose.
+// The ranking takes a table's rows as all five between FullTraceTableFrom and FullTraceTableTo
+// without working it out: every alpha of that range, at a thousandth of a degree, has them, and
+// just outside it the first that do not lie.
+TEST(Measure, TraceTablesHaveAllTheirRowsWhereTheRankingTakesThem) {
+    for (double degrees = core::FullTraceTableFrom; degrees <= core::FullTraceTableTo; degrees += 1e-3) {
+        const auto alpha = static_cast<float>(degrees * Degree);
+        ASSERT_EQ(core::TraceTableOf(alpha).size(), 5u) << degrees << " degrees";
+    }
+    EXPECT_LT(core::TraceTableOf(static_cast<float>(89.0 * Degree)).size(), 5u);
+}
+
 TEST(Measure, TheTiesAreThoseOfComparingEveryPair) {
     std::mt19937 random(34);
     for (int round = 0; round < 24; ++round) {
