@@ -183,17 +183,22 @@ TEST(ParallelRuns, RunsAreTakenInOrderOnTheCallingThreadWhileOthersWork) {
     }
     EXPECT_GT(waits, 0);
 
-    for (const std::size_t failing : {std::size_t{0}, std::size_t{5}, inputs.size() - 1}) {
-        std::vector<std::size_t> before;
-        EXPECT_THROW(base::ParallelForInOrder(
-                         inputs.size(), 3,
-                         [&](std::size_t i) {
-                             if (i == failing) throw std::runtime_error("run failed");
-                         },
-                         [&](std::size_t i) { before.push_back(i); }, [](const auto& work) { work(); }),
-                     std::runtime_error);
-        EXPECT_LE(before.size(), failing) << failing;
-        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], i);
+    // A failing item ends the loop, with the others working ahead or bounded (where the caller only
+    // takes and waits: it must not wait for an item no thread will start).
+    for (const std::size_t ahead : {std::size_t{0}, std::size_t{4}}) {
+        for (const std::size_t failing : {std::size_t{0}, std::size_t{5}, inputs.size() - 1}) {
+            std::vector<std::size_t> before;
+            EXPECT_THROW(
+                base::ParallelForInOrder(
+                    inputs.size(), 3,
+                    [&](std::size_t i) {
+                        if (i == failing) throw std::runtime_error("run failed");
+                    },
+                    [&](std::size_t i) { before.push_back(i); }, [](const auto& work) { work(); }, ahead),
+                std::runtime_error);
+            EXPECT_LE(before.size(), failing) << failing << ", ahead " << ahead;
+            for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], i);
+        }
     }
 }
 
