@@ -515,14 +515,14 @@
     warning.hidden = true;
     if (!answer) return;
     var fit = answer.fit, off = answer.spots.filter(function(spot) { return spot.column === null; }).length;
-    frameLine.textContent = 'Frame: ten-fold axis at ' + fixed(fit.tenFoldAxis, 2) + ' ± ' + fixed(fit.axisSigma, 2) +
-        '°, layer lines ' + fixed(fit.layerSpacing, 3) + ' ± ' + fixed(fit.spacingSigma, 3) + ' px apart, ' +
+    frameLine.textContent = 'Frame: ten-fold axis at ' + fixed(fit.tenFoldAxis, 2) + ' ± ' + significant(fit.axisSigma, 2) +
+        '°, layer lines ' + fixed(fit.layerSpacing, 3) + ' ± ' + significant(fit.spacingSigma, 2) + ' px apart, ' +
         fit.layers + ' layers, ' + answer.spots.length + ' spots (' + off + ' off the frame), residual ' +
         fixed(fit.residual, 2) + ' px, mirror score ' + fixed(fit.mirrorScore, 2) +
         (panel.rowByHand ? '; R moved by hand: ψ and ρ from the three points' : '') + '.';
     var phaseCheck = answer.phaseCheck, chosen = $('measure-phase').value;
     check.textContent = phaseCheck.refusal ? 'Phase check: ' + phaseCheck.refusal + '.' :
-        'Phase check: c/a ' + fixed(phaseCheck.axialRatio, 3) + ' ± ' + fixed(phaseCheck.axialRatioSigma, 3) +
+        'Phase check: c/a ' + fixed(phaseCheck.axialRatio, 3) + ' ± ' + significant(phaseCheck.axialRatioSigma, 2) +
         ', ' + phaseCheck.bestPhase + ' fits best' + (phaseCheck.bestPhase === chosen ? ', the phase chosen.' :
         '; ' + chosen + ' is chosen.');
     var doubts = [];
@@ -682,8 +682,8 @@
         readout.textContent = measured.error;
       } else {
         panel.measurement = measured;
-        var text = 'ψ = ' + fixed(measured.psi, 2) + ' ± ' + fixed(measured.sigmaPsi, 2) + '°   ρ = ' +
-            fixed(measured.rho, 3) + ' ± ' + fixed(measured.sigmaRho, 3) + '   (' +
+        var text = 'ψ = ' + fixed(measured.psi, 2) + ' ± ' + significant(measured.sigmaPsi, 2) + '°   ρ = ' +
+            fixed(measured.rho, 3) + ' ± ' + significant(measured.sigmaRho, 2) + '   (' +
             (measured.spot ? 'spot ' + measured.spot + ' on layer ' + measured.layer + ' of the frame; ' : '') + 'layer lines ' +
             fixed(measured.layerSpacing, 2) + ' px apart, V ' + fixed(measured.length, 2) + ' px';
         var calibration = Number($('pixel-size').value);
