@@ -1,7 +1,10 @@
 #include "app/micrograph.hpp"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -143,13 +146,24 @@ struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-std::string ReadTiff(const std::string& path, Micrograph& out) {
+// The TIFF of the file open on `descriptor` (libtiff is given a descriptor of its own, which it
+// closes), named `path` in its messages.
+std::string ReadTiff(int descriptor, const std::string& path, Micrograph& out) {
     TIFFSetErrorHandler(TiffError);
     TIFFSetWarningHandler(TiffWarning);
     tiffMessage.clear();
+    const int own = ::dup(descriptor);
+    // The header is read where the descriptor stands: at the start (dup shares the position).
+    if (own < 0 || ::lseek(own, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        if (own >= 0) ::close(own);
+        return std::string("cannot read the TIFF: ") + std::strerror(error);
+    }
     // "m": read with plain reads, not a map of the file, which a file cut short would turn into a
     // fault rather than an error.
-    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "rm"));
+    TIFF* const opened = TIFFFdOpen(own, path.c_str(), "rm");
+    if (!opened) ::close(own);
+    const std::unique_ptr<TIFF, TiffCloser> tiff(opened);
     const auto failed = [](const char* what) {
         return std::string(what) + (tiffMessage.empty() ? "" : ": " + tiffMessage);
     };
@@ -248,9 +262,20 @@ core::ImageView Micrograph::View() const {
 
 std::string ReadMicrograph(const std::string& path, Micrograph& out) {
     out = {};
+    // Opened without waiting, so that a FIFO named by mistake is refused rather than waited on; what
+    // it is is asked of the file opened, and only a regular file is read.
     errno = 0;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::string("cannot open it: ") + std::strerror(errno > 0 ? errno : EIO);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return std::string("cannot open it: ") + std::strerror(errno > 0 ? errno : EIO);
+    struct stat info {};
+    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    std::FILE* opened = regular ? ::fdopen(descriptor, "rb") : nullptr;
+    if (!opened) {
+        const int error = !regular ? (S_ISDIR(info.st_mode) ? EISDIR : 0) : (errno > 0 ? errno : EIO);
+        ::close(descriptor);
+        return std::string("cannot open it: ") + (error != 0 ? std::strerror(error) : "not a regular file");
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(opened);
     unsigned char head[8] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file.get());
     if (got == 8 && png_sig_cmp(head, 0, 8) == 0) {
@@ -259,7 +284,7 @@ std::string ReadMicrograph(const std::string& path, Micrograph& out) {
     }
     if (got >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
                      (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
-        return ReadTiff(path, out);
+        return ReadTiff(::fileno(file.get()), path, out);
     return "neither a PNG nor a TIFF";
 }
 

@@ -1,6 +1,7 @@
 // Micrographs read from files (every kind of PNG and TIFF a camera or a program saves, decoded to
 // the samples written) and the batch tool's --image and --simulate as a user calls them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -116,9 +117,15 @@ TEST(Micrograph, WhatItCannotReadIsRefusedWithTheReason) {
         const std::string why = app::ReadMicrograph((work.root / "image").string(), m);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
-    app::Micrograph m;
-    EXPECT_NE(app::ReadMicrograph((work.root / "none.png").string(), m).find("cannot open it"),
-              std::string::npos);
+    // Not there, a folder, a FIFO without a writer (refused at once, not waited on).
+    fs::create_directory(work.root / "folder.png");
+    ASSERT_EQ(::mkfifo((work.root / "fifo.png").c_str(), 0600), 0);
+    for (const auto& [name, reason] : {std::pair{"none.png", "cannot open it: No such file or directory"},
+                                       std::pair{"folder.png", "cannot open it: Is a directory"},
+                                       std::pair{"fifo.png", "cannot open it: not a regular file"}}) {
+        app::Micrograph m;
+        EXPECT_EQ(app::ReadMicrograph((work.root / name).string(), m), reason) << name;
+    }
 }
 
 // A drawn T8 pattern as a 16-bit PNG and as a float TIFF of the same samples.
