@@ -81,6 +81,19 @@ inline void ComposePixels(const std::uint8_t* framebuffer, const std::array<std:
     }
 }
 
+// Screen row y alone, 640 pixels into `out`, as ComposePixels makes it: for a backend that puts
+// only the rows that changed, or one row at a time.
+inline void ComposeRow(const std::uint8_t* framebuffer, const std::array<std::uint32_t, 16>& colours,
+                       const PointerImage& image, const PointerOverlay& pointer, int y, std::uint32_t* out) {
+    const std::uint8_t* from = framebuffer + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
+    const int top = pointer.y - image.hotY;
+    if (!pointer.visible || y < top || y > top + 15) return;
+    const int left = pointer.x - image.hotX;
+    for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x)
+        out[x] = colours[ShownIndex(framebuffer, image, pointer, x, y)];
+}
+
 // The same as XRGB8888 pixels.
 inline void ComposeXrgb(const std::uint8_t* framebuffer, const std::array<PaletteEntry, 16>& palette,
                         const PointerImage& image, const PointerOverlay& pointer, std::uint32_t* out) {

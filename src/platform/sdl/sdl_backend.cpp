@@ -239,16 +239,8 @@ Colours PaletteColours() {
 
 // Screen row y as XRGB8888 pixels with the pointer on top: what platform::ComposeXrgb makes of it.
 void ComposeRow(int y, const Colours& colours, std::uint32_t* out) {
-    const std::uint8_t* from = framebuffer.data() + y * ScreenWidth;
-    for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
-    const platform::PointerOverlay& pointer = platform::input::DrawnPointer();
-    const platform::PointerImage& image = platform::input::PointerShape();
-    const int top = pointer.y - image.hotY;
-    if (!pointer.visible || y < top || y > top + 15) return;
-    const int left = pointer.x - image.hotX;
-    for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x) {
-        out[x] = colours[platform::ShownIndex(framebuffer.data(), image, pointer, x, y)];
-    }
+    platform::ComposeRow(framebuffer.data(), colours, platform::input::PointerShape(),
+                         platform::input::DrawnPointer(), y, out);
 }
 
 // The rows into `pixels`, the whole screen 640 to a line; made when first needed.

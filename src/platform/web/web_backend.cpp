@@ -138,20 +138,6 @@ int ChangedBands() {
     return count;
 }
 
-// Screen row y with the pointer on top, as platform::ComposePixels makes it.
-void ComposeRow(int y, const std::array<std::uint32_t, 16>& colours) {
-    const std::uint8_t* from = state.framebuffer.data() + y * ScreenWidth;
-    std::uint32_t* out = state.rgba.data() + y * ScreenWidth;
-    for (int x = 0; x < ScreenWidth; ++x) out[x] = colours[from[x] & 15];
-    const platform::PointerOverlay& pointer = platform::input::DrawnPointer();
-    const platform::PointerImage& image = platform::input::PointerShape();
-    const int top = pointer.y - image.hotY;
-    if (!pointer.visible || y < top || y > top + 15) return;
-    const int left = pointer.x - image.hotX;
-    for (int x = std::max(left, 0); x <= std::min(left + 15, ScreenWidth - 1); ++x)
-        out[x] = colours[platform::ShownIndex(state.framebuffer.data(), image, pointer, x, y)];
-}
-
 // Puts the bands of rows on the canvas. A frame is counted even when there are none, as the
 // program asked for one.
 void PresentBands(int count) {
@@ -160,7 +146,9 @@ void PresentBands(int count) {
         for (int i = 0; i < 16; ++i) colours[i] = XrgbToRgba(platform::ToXrgb(state.palette[i]));
         for (int b = 0; b < count; ++b) {
             const Band band = state.bands[b];
-            for (int y = band.first; y < band.last; ++y) ComposeRow(y, colours);
+            for (int y = band.first; y < band.last; ++y)
+                platform::ComposeRow(state.framebuffer.data(), colours, platform::input::PointerShape(),
+                                     platform::input::DrawnPointer(), y, state.rgba.data() + y * ScreenWidth);
             const std::size_t at = static_cast<std::size_t>(band.first) * ScreenWidth;
             std::memcpy(state.shown.data() + at, state.framebuffer.data() + at,
                         static_cast<std::size_t>(band.last - band.first) * ScreenWidth);
