@@ -1,7 +1,5 @@
 #include "app/batch.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,15 +184,13 @@ struct ReadDescriptor {
 };
 
 // The text of a parameter file named by a path; a failure is the error stop, naming it as shown. Only
-// a regular file is read: it is opened without waiting, so that a FIFO named by mistake is refused
-// rather than waited on, and what it is is asked of the file opened.
+// a regular file is read (base::OpenRegularFile: a FIFO is refused, not waited on).
 std::string ReadParameterPath(const std::string& path, const std::string& shown) {
-    ReadDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0) base::FileErrorStop(errno, "cannot open", shown);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) base::FileErrorStop(errno, "cannot open", shown);
-    if (S_ISDIR(info.st_mode)) base::FileErrorStop(EISDIR, "cannot open", shown);
-    if (!S_ISREG(info.st_mode)) base::RuntimeErrorStop(EINVAL, "cannot open", shown, "not a regular file");
+    int error = 0;
+    const char* reason = nullptr;
+    ReadDescriptor file{base::OpenRegularFile(path, error, reason)};
+    if (file.fd < 0 && reason != nullptr) base::RuntimeErrorStop(error, "cannot open", shown, reason);
+    if (file.fd < 0) base::FileErrorStop(error, "cannot open", shown);
     std::string text;
     char buffer[65536];
     while (text.size() < MaxParameterFileSize) {

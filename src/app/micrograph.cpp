@@ -1,8 +1,6 @@
 #include "app/micrograph.hpp"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "base/text_file.hpp"
 
 namespace app {
 namespace {
@@ -262,18 +262,16 @@ core::ImageView Micrograph::View() const {
 
 std::string ReadMicrograph(const std::string& path, Micrograph& out) {
     out = {};
-    // Opened without waiting, so that a FIFO named by mistake is refused rather than waited on; what
-    // it is is asked of the file opened, and only a regular file is read.
-    errno = 0;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return std::string("cannot open it: ") + std::strerror(errno > 0 ? errno : EIO);
-    struct stat info {};
-    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    std::FILE* opened = regular ? ::fdopen(descriptor, "rb") : nullptr;
+    // Only a regular file is read (a FIFO named by mistake is refused, not waited on).
+    int error = 0;
+    const char* reason = nullptr;
+    const int descriptor = base::OpenRegularFile(path, error, reason);
+    if (descriptor < 0) return std::string("cannot open it: ") + (reason ? reason : std::strerror(error));
+    std::FILE* opened = ::fdopen(descriptor, "rb");
     if (!opened) {
-        const int error = !regular ? (S_ISDIR(info.st_mode) ? EISDIR : 0) : (errno > 0 ? errno : EIO);
+        error = errno > 0 ? errno : EIO;
         ::close(descriptor);
-        return std::string("cannot open it: ") + (error != 0 ? std::strerror(error) : "not a regular file");
+        return std::string("cannot open it: ") + std::strerror(error);
     }
     const std::unique_ptr<std::FILE, FileCloser> file(opened);
     unsigned char head[8] = {};

@@ -599,6 +599,23 @@ int RemoveStaleTemporaries(const std::string& hostFolder) {
     return removed;
 }
 
+int OpenRegularFile(const std::string& hostPath, int& error, const char*& reason) {
+    error = 0;
+    reason = nullptr;
+    errno = 0;
+    const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno > 0 ? errno : EIO;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return descriptor;
+    error = errno > 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error == EINVAL) reason = "not a regular file";
+    ::close(descriptor);
+    return -1;
+}
+
 void WriteWholeFile(std::string_view dosName, std::string_view bytes) {
     TextFile file;
     CreateTextFile(file, dosName, bytes.size());

@@ -67,6 +67,12 @@ bool TryOpenTextFile(TextFile& file, std::string_view dosName);
 // Opens a file the user named for reading; it keeps its problems (see TextFile). Only regular
 // files open.
 FileProblem OpenUserTextFile(TextFile& file, std::string_view dosName);
+// Opens a file of this system (a path, used as given) for reading, and only a regular file: it is
+// opened without waiting, so that a FIFO named by mistake is refused rather than waited on, and
+// what it is is asked of the file opened. The descriptor, or -1 with `error` (EISDIR for a folder,
+// EINVAL for anything else that is no regular file, otherwise the system's) and `reason` ("not a
+// regular file" with EINVAL, otherwise null: the system's text for the error).
+int OpenRegularFile(const std::string& hostPath, int& error, const char*& reason);
 // Closes; a file that keeps its problems keeps a failed close too.
 void CloseTextFile(TextFile& file);
 bool IsOpen(const TextFile& file);
