@@ -61,6 +61,8 @@ struct Outputs {
     std::optional<base::UserOutput> picture;
     int jsonRuns = 0;
     bool measured = false;  // the JSON holds a ranking, whole already
+
+    std::array<std::optional<base::UserOutput>*, 3> All() { return {&json, &csv, &picture}; }
 };
 
 // The session of a call and, when a picture is asked for, the screen its runs are drawn on.
@@ -120,16 +122,14 @@ void RunAndKeep(const std::string& source, Batch& batch) {
 // What stops the call once an output cannot take more: the first failure of an output or of
 // standard output, or empty.
 std::string OutputProblem(Batch& batch) {
-    for (const std::optional<base::UserOutput>* output :
-         {&batch.outputs.json, &batch.outputs.csv, &batch.outputs.picture})
+    for (const std::optional<base::UserOutput>* output : batch.outputs.All())
         if (*output && !(*output)->problem.empty()) return (*output)->problem;
     errno = 0;
     int error = batch.standardOutputError;
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && error == 0) error = errno > 0 ? errno : EIO;
     if (error == 0) return {};
     batch.standardOutputError = error;
-    return error == EPIPE ? "cannot write standard output: standard output was closed"
-                          : std::string("cannot write standard output: ") + std::strerror(error);
+    return base::StandardOutputFailure(error);
 }
 
 // A parameter file is a few hundred bytes; what lies past this is not read (as in INPUT).
@@ -244,12 +244,11 @@ int LoadFile(const std::string& name, std::vector<LoadedFile>& files) {
     return 0;
 }
 
-// Runs a file loaded before; the exit status of an output that failed, or 0.
-int RunFile(const LoadedFile& file, Batch& batch) {
+// Runs a file loaded before.
+void RunFile(const LoadedFile& file, Batch& batch) {
     if (!file.inputName.empty()) batch.session.paramFileName = file.inputName;
     core::TakeParameters(batch.session, file.set);
     RunAndKeep(file.source, batch);
-    return 0;
 }
 
 // The run of --phase and --vector, checked as a parameter file is; the exit status of a refusal, or 0.
@@ -450,7 +449,7 @@ bool OpenOutputs(const BatchOptions& options, Outputs& outputs) {
 
 // After a refusal or an error stop: no output takes a target's place.
 void AbandonOutputs(Outputs& outputs) {
-    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv, &outputs.picture})
+    for (std::optional<base::UserOutput>* output : outputs.All())
         if (*output) base::AbandonUserOutput(**output);
 }
 
@@ -468,7 +467,7 @@ bool FinishOutputs(Outputs& outputs) {
         }
     }
     std::vector<base::UserOutput*> all;
-    for (std::optional<base::UserOutput>* output : {&outputs.json, &outputs.csv, &outputs.picture})
+    for (std::optional<base::UserOutput>* output : outputs.All())
         if (*output) all.push_back(&**output);
     const std::vector<std::string> problems = base::FinishUserOutputsTogether(all);
     for (const std::string& problem : problems)

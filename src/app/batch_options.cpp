@@ -399,8 +399,8 @@ std::string StandardOutputProblem(BatchOptions& options) {
 int PrintedStatus() {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-    std::fprintf(stderr, "pelorantis-batch: cannot write standard output: %s\n",
-                 std::strerror(errno > 0 ? errno : EIO));
+    std::fprintf(stderr, "pelorantis-batch: %s\n",
+                 base::StandardOutputFailure(errno > 0 ? errno : EIO).c_str());
     return 1;
 }
 

@@ -21,14 +21,17 @@ std::string Reason(const char* what, const std::string& path, int error) {
 // A failed write to a stream. A pipe whose reader has gone (`| head`) is said as what it is: the
 // program ignores SIGPIPE, so that it can remove its temporary files and say so.
 std::string StreamReason(const UserOutput& out, int error) {
-    if (out.path == "-")
-        return error == EPIPE ? "cannot write standard output: standard output was closed"
-                              : Reason("cannot write", "standard output", error);
+    if (out.path == "-") return StandardOutputFailure(error);
     return error == EPIPE ? "cannot write " + PrintableName(out.path) + ": the pipe was closed by its reader"
                           : Reason("cannot write", out.path, error);
 }
 
 }  // namespace
+
+std::string StandardOutputFailure(int error) {
+    return error == EPIPE ? "cannot write standard output: standard output was closed"
+                          : Reason("cannot write", "standard output", error);
+}
 
 std::string FinalTarget(const std::string& path) {
     std::string current = path;

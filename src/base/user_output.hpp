@@ -49,6 +49,9 @@ std::string FinishUserOutput(UserOutput& out);
 // its target's place, with a signal held off until the last rename (base::PutInPlaceTogether). One
 // failure leaves every file's target as it was. The failures, one line each; none when all went.
 std::vector<std::string> FinishUserOutputsTogether(std::span<UserOutput* const> outputs);
+// Why standard output could not be written, as a message says it: "standard output was closed"
+// when its reader went away (`| head`; the programs ignore SIGPIPE), the system's reason otherwise.
+std::string StandardOutputFailure(int error);
 // True for "-" and for a path that names the file standard output is (/dev/stdout, /dev/fd/1, a
 // terminal it writes to, the file it was sent to); never for the null device.
 bool IsStandardOutput(const std::string& path);
