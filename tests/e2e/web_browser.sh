@@ -8,16 +8,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 
-for tool in chromium chromedriver emcmake; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is missing"
-        exit 77
-    fi
-done
-if ! /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
-    echo "SKIP: Selenium for /usr/bin/python3 (python3-selenium) is missing"
-    exit 77
-fi
+# shellcheck source=../support/web_page.sh
+source "$src/tests/support/web_page.sh"
+require_page_tools
 for program in pelorantis-batch web_reference_screens; do
     if [ ! -x "$build/$program" ]; then
         echo "SKIP: $build/$program was not built"
@@ -25,8 +18,7 @@ for program in pelorantis-batch web_reference_screens; do
     fi
 done
 
-# Normally the build has made the page already and this does nothing.
-"$src/scripts/build-web" "$build/web" >"$build/web_build.log" 2>&1 || { cat "$build/web_build.log"; exit 1; }
+build_page web_build
 
 /usr/bin/python3 "$src/tests/e2e/web_browser.py" --page "$build/web/page" \
     --batch "$build/pelorantis-batch" --reference "$build/web_reference_screens" \

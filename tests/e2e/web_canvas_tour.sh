@@ -8,16 +8,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 
-for tool in chromium chromedriver emcmake; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is missing"
-        exit 77
-    fi
-done
-if ! /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
-    echo "SKIP: Selenium for /usr/bin/python3 (python3-selenium) is missing"
-    exit 77
-fi
+# shellcheck source=../support/web_page.sh
+source "$src/tests/support/web_page.sh"
+require_page_tools
 
-"$src/scripts/build-web" "$build/web" >"$build/web_tour_build.log" 2>&1 || { cat "$build/web_tour_build.log"; exit 1; }
+build_page web_tour_build
 exec /usr/bin/python3 "$src/tests/e2e/web_canvas_tour.py" --page "$build/web/page" --out "$build"
