@@ -37,9 +37,7 @@ FileIdentity IdentityOf(const std::string& hostPath, bool followLinks) {
     if (identity.exists) {
         identity.device = info.st_dev;
         identity.inode = info.st_ino;
-        struct stat null {};
-        identity.sink =
-            S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev;
+        identity.sink = base::IsNullDevice(info);
     }
     identity.resolved = Resolved(path);
     return identity;

@@ -51,15 +51,18 @@ std::string FinalTarget(const std::string& path) {
     return current;
 }
 
+bool IsNullDevice(const struct stat& info) {
+    struct stat null {};
+    return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev;
+}
+
 bool IsStandardOutput(const std::string& path) {
     if (path == "-") return true;
     struct stat named {};
     struct stat out {};
-    struct stat null {};
     if (::stat(path.c_str(), &named) != 0 || ::fstat(1, &out) != 0) return false;
     // Any number of outputs may be thrown away together.
-    if (S_ISCHR(named.st_mode) && ::stat("/dev/null", &null) == 0 && named.st_rdev == null.st_rdev)
-        return false;
+    if (IsNullDevice(named)) return false;
     return named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 

@@ -10,6 +10,8 @@
 // a block device, a path whose folder does not exist.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <span>
 #include <string>
@@ -52,6 +54,8 @@ std::vector<std::string> FinishUserOutputsTogether(std::span<UserOutput* const> 
 // Why standard output could not be written, as a message says it: "standard output was closed"
 // when its reader went away (`| head`; the programs ignore SIGPIPE), the system's reason otherwise.
 std::string StandardOutputFailure(int error);
+// True when `info` (of stat) is the null device, where any number of outputs may be thrown away.
+bool IsNullDevice(const struct stat& info);
 // True for "-" and for a path that names the file standard output is (/dev/stdout, /dev/fd/1, a
 // terminal it writes to, the file it was sent to); never for the null device.
 bool IsStandardOutput(const std::string& path);
