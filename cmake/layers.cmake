@@ -110,9 +110,46 @@ pelorantis_layer(platform_input HEADERS ${input_headers} LINKS pelorantis_platfo
 target_include_directories(pelorantis_platform PRIVATE ${PELORANTIS_LAYER_DIR}/platform_input)
 
 find_package(PkgConfig REQUIRED)
+
+# <prefix>_LINK: the static archives of a pkg-config package and of everything it needs, where all
+# are there, else its shared libraries. Each shared library is one more object for the loader to map
+# and relocate at every start: libtiff brings eight (one of them the shared C++ library), which took
+# 0.8 ms of each batch run's start, as long as a short run itself. The parts of the C library (libm,
+# libpthread) stay shared. Not in the sanitizer builds, which take the shared C++ library.
+function(pelorantis_static_package prefix)
+  set(link PkgConfig::${prefix})
+  if(NOT PELORANTIS_SANITIZE AND NOT PELORANTIS_TSAN)
+    set(archives)
+    foreach(name IN LISTS ${prefix}_STATIC_LIBRARIES)
+      if(name MATCHES "^(m|pthread|dl|rt|c)$")
+        continue()
+      endif()
+      unset(archive)
+      find_library(archive NAMES lib${name}.a HINTS ${${prefix}_STATIC_LIBRARY_DIRS} NO_CACHE)
+      if(NOT archive)
+        set(archives)
+        break()
+      endif()
+      list(APPEND archives ${archive})
+    endforeach()
+    if(archives)
+      list(REMOVE_DUPLICATES archives)
+      add_library(pelorantis_static_${prefix} INTERFACE)
+      target_include_directories(pelorantis_static_${prefix} SYSTEM INTERFACE ${${prefix}_INCLUDE_DIRS})
+      # One group: the archives refer to each other in no one order.
+      find_package(Threads REQUIRED)
+      list(JOIN archives "," group)
+      target_link_libraries(pelorantis_static_${prefix} INTERFACE "$<LINK_GROUP:RESCAN,${group}>" m Threads::Threads)
+      set(link pelorantis_static_${prefix})
+    endif()
+  endif()
+  set(${prefix}_LINK ${link} PARENT_SCOPE)
+endfunction()
+
 if(PELORANTIS_BATCH_TOOL OR headless IN_LIST PELORANTIS_BACKENDS)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-  pelorantis_layer(png FOLDER platform/png LINKS PRIVATE pelorantis_platform PkgConfig::PNG)
+  pelorantis_static_package(PNG)
+  pelorantis_layer(png FOLDER platform/png LINKS PRIVATE pelorantis_platform ${PNG_LINK})
 endif()
 if(headless IN_LIST PELORANTIS_BACKENDS)
   pelorantis_layer(headless BACKEND FOLDER platform/headless
@@ -202,8 +239,9 @@ endif()
 if(PELORANTIS_BATCH_TOOL)
   # Micrographs are decoded here, never in core: PNG through libpng, TIFF through libtiff.
   pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  pelorantis_static_package(TIFF)
   pelorantis_layer(micrograph HEADERS app/micrograph.hpp SOURCES app/micrograph.cpp
-                   LINKS PUBLIC pelorantis_core PRIVATE PkgConfig::PNG PkgConfig::TIFF)
+                   LINKS PUBLIC pelorantis_core PRIVATE ${PNG_LINK} ${TIFF_LINK})
   list(APPEND all_layers micrograph)
   pelorantis_layer(batch_tool HEADERS app/batch.hpp app/batch_targets.hpp SOURCES app/batch.cpp app/batch_targets.cpp
                    LINKS PUBLIC pelorantis_batch_options pelorantis_mainscreen pelorantis_results
