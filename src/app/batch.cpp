@@ -353,8 +353,8 @@ int Simulate(const BatchOptions& options, Batch& batch) {
 // Stops a sweep at the first output that cannot take more.
 struct OutputStopped {};
 
-// How far the sweep's workers may run ahead of the writer: a few megabytes of text at most, and
-// enough that the writer seldom has to sleep until the next run is done.
+// How far the sweep's workers may run ahead of the runs written: a few megabytes of text at most,
+// and enough that a long run seldom holds the others up.
 constexpr std::size_t SweepAhead = 256;
 
 // Every set of the sweep on all cores, each run with a fresh carry as a call of its own; their
@@ -375,8 +375,8 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
     constexpr const char* Source = "the sweep";
     const unsigned threads = base::UsableCores();
     try {
-        base::ParallelForInOrder(
-            inputs.size(), threads,
+        base::ParallelForTakenInOrder(
+            inputs.size(), threads, SweepAhead,
             [&](std::size_t i) {
                 core::RunCarry carry;
                 const core::RunResult result = core::ComputeRun(inputs[i], carry);
@@ -396,8 +396,7 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
                 if ((outputs.json && !outputs.json->problem.empty()) ||
                     (outputs.csv && !outputs.csv->problem.empty()))
                     throw OutputStopped{};
-            },
-            [](const auto& wait) { wait(); }, SweepAhead);
+            });
     } catch (const OutputStopped&) {
         std::fprintf(stderr, "pelorantis-batch: %s\n", OutputProblem(batch).c_str());
         return OutputFailedStatus;

@@ -32,19 +32,14 @@ inline unsigned UsableCores() {
 // are used while later ones are still being worked out. The calling thread works on items too
 // whenever the next one to take is not done; it does so inside waiting(f), which must call f (the
 // Python module lets go of its interpreter lock there). The first exception of a work(i) or a
-// take(i) comes out once every thread has stopped; nothing is taken after it. With `ahead` above 0
-// the items are worked out on `threads` other threads, none more than `ahead` past the last one
-// taken, so that what the items hold stays bounded however slowly they are taken; the calling
-// thread only takes them.
+// take(i) comes out once every thread has stopped; nothing is taken after it.
 template <typename Work, typename Take, typename Waiting>
-void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take take, Waiting waiting,
-                        std::size_t ahead = 0) {
+void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take take, Waiting waiting) {
     if (threads == 0) threads = UsableCores();
     threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
     const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
     for (std::size_t i = 0; i < count; ++i) done[i] = false;
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> taken{0};  // items taken so far; count once the loop has ended
     std::exception_ptr failure;
     std::mutex failureLock;
     const auto fail = [&](std::exception_ptr e) {
@@ -52,13 +47,10 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
         if (!failure) failure = e;
         next = count;
     };
-    // One item worked out; false when none is left. `bounded`: wait first until it is near enough
-    // the items taken.
-    const auto workOne = [&](bool bounded) {
+    // One item worked out; false when none is left.
+    const auto workOne = [&] {
         const std::size_t i = next.fetch_add(1);
         if (i >= count) return false;
-        for (std::size_t t = taken.load(); bounded && ahead > 0 && i >= t + ahead; t = taken.load())
-            taken.wait(t);
         try {
             work(i);
         } catch (...) {
@@ -68,28 +60,17 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
         done[i].notify_all();
         return true;
     };
-    // Bounded, the calling thread only takes: were it to work out an item far ahead as well, the
-    // others would wait for it to take the next one. It then has `threads` others to wait for.
-    const unsigned others = ahead > 0 ? threads : threads - 1;
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < others; ++t)
+    for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back([&] {
-            while (workOne(true)) {
+            while (workOne()) {
             }
         });
-    const auto stop = [&] {
-        next = count;
-        taken = count;
-        taken.notify_all();
-        waiting([&] {
-            for (std::thread& thread : pool) thread.join();
-        });
-    };
     try {
         for (std::size_t i = 0; i < count; ++i) {
             if (!done[i]) {
                 waiting([&] {
-                    while (!done[i] && (others == 0 || ahead == 0) && workOne(false)) {
+                    while (!done[i] && workOne()) {
                     }
                     done[i].wait(false);
                 });
@@ -99,16 +80,92 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
                 if (failure) break;
             }
             take(i);
-            taken = i + 1;
-            // The waiting threads are woken a quarter of the way at a time, not at every item: on
-            // fewer cores than threads each wake-up is a switch.
-            if (ahead > 0 && (i + 1) % std::max<std::size_t>(1, ahead / 4) == 0) taken.notify_all();
         }
     } catch (...) {
         fail(std::current_exception());
     }
     // Items still waiting to be worked out are not: a failure ends the loop early.
-    stop();
+    next = count;
+    waiting([&] {
+        for (std::thread& thread : pool) thread.join();
+    });
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Calls work(i) for every i < count on up to `threads` threads (0: one per usable core), none more
+// than `ahead` (at least 1) past the items taken, and take(i) for every i, in order, one at a time,
+// as soon as it and those before it are done: on whichever of these threads finished the item that
+// made it next. What the items hold stays bounded however slowly they are taken. No thread is only
+// a taker: one would have to be scheduled in at every item, which a fully busy machine does late
+// (milliseconds: the workers stood at the bound meanwhile). The first exception of a work(i) or a
+// take(i) comes out once every thread has stopped; nothing is taken after it.
+template <typename Work, typename Take>
+void ParallelForTakenInOrder(std::size_t count, unsigned threads, std::size_t ahead, Work work, Take take) {
+    if (threads == 0) threads = UsableCores();
+    threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
+    ahead = std::max<std::size_t>(1, ahead);
+    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
+    for (std::size_t i = 0; i < count; ++i) done[i] = false;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> taken{0};    // items taken so far; count once the loop has ended
+    std::atomic<std::size_t> pending{0};  // items done that a taker has yet to look at
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto fail = [&](std::exception_ptr e) {
+        {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure) failure = e;
+        }
+        failed = true;
+        next = count;
+        taken = count;
+        taken.notify_all();
+    };
+    // Takes what is next and done. The thread that finds no other taker at work becomes the taker,
+    // and stays one until no item was done while it took: an item done meanwhile is either counted
+    // in `pending` before the taker lets go, or its own thread finds none at work and takes it.
+    const auto takeReady = [&] {
+        if (pending.fetch_add(1) != 0) return;
+        std::size_t seen = 1;
+        for (;;) {
+            std::size_t t = taken.load(std::memory_order_relaxed);
+            const std::size_t from = t;
+            while (t < count && !failed && done[t].load(std::memory_order_acquire)) {
+                try {
+                    take(t);
+                } catch (...) {
+                    fail(std::current_exception());
+                    break;
+                }
+                taken.store(++t, std::memory_order_release);
+            }
+            if (t != from && !failed) taken.notify_all();
+            const std::size_t left = pending.fetch_sub(seen) - seen;
+            if (left == 0) return;
+            seen = left;
+        }
+    };
+    const auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count) return;
+            for (std::size_t t = taken.load(); i >= t + ahead && t < count; t = taken.load()) taken.wait(t);
+            if (failed) return;
+            try {
+                work(i);
+            } catch (...) {
+                fail(std::current_exception());
+                return;
+            }
+            done[i].store(true, std::memory_order_release);
+            takeReady();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
 }
 

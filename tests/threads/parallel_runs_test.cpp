@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,20 +185,73 @@ TEST(ParallelRuns, RunsAreTakenInOrderOnTheCallingThreadWhileOthersWork) {
     }
     EXPECT_GT(waits, 0);
 
-    // A failing item ends the loop, with the others working ahead or bounded (where the caller only
-    // takes and waits: it must not wait for an item no thread will start).
-    for (const std::size_t ahead : {std::size_t{0}, std::size_t{4}}) {
+    // A failing item ends the loop.
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{5}, inputs.size() - 1}) {
+        std::vector<std::size_t> before;
+        EXPECT_THROW(base::ParallelForInOrder(
+                         inputs.size(), 3,
+                         [&](std::size_t i) {
+                             if (i == failing) throw std::runtime_error("run failed");
+                         },
+                         [&](std::size_t i) { before.push_back(i); }, [](const auto& work) { work(); }),
+                     std::runtime_error);
+        EXPECT_LE(before.size(), failing) << failing;
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], i);
+    }
+}
+
+// The batch sweep's way: each run is taken in order by whichever thread made it next, one take at
+// a time, and no run is started more than `ahead` past those taken, even when the first run is
+// the slowest by far. A failing run or take ends it, nothing after it is taken, and every thread has
+// stopped.
+TEST(ParallelRuns, RunsAreTakenInOrderOneAtATimeWithinTheBound) {
+    core::SweepRequest request;
+    request.phases = {2, 3};
+    const std::vector<core::RunInput> inputs = core::SweepInputs(request);
+    for (const std::size_t ahead : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+        std::vector<Texts> spread(inputs.size());
+        std::vector<std::size_t> taken;
+        std::atomic<std::size_t> takenCount{0};
+        std::atomic<int> taking{0};
+        base::ParallelForTakenInOrder(
+            inputs.size(), 4, ahead,
+            [&](std::size_t i) {
+                EXPECT_LT(i, takenCount.load() + ahead) << "ahead " << ahead;
+                if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                spread[i] = RunTexts(inputs[i]);
+            },
+            [&](std::size_t i) {
+                EXPECT_EQ(taking.fetch_add(1), 0) << "two takes at once";
+                EXPECT_FALSE(spread[i].report.empty()) << i;  // done before it is taken
+                taken.push_back(i);
+                takenCount = i + 1;
+                taking.fetch_sub(1);
+            });
+        ASSERT_EQ(taken.size(), inputs.size());
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_EQ(taken[i], i);
+            EXPECT_EQ(spread[i].report, RunTexts(inputs[i]).report) << i;
+        }
+    }
+
+    for (const bool inTake : {false, true}) {
         for (const std::size_t failing : {std::size_t{0}, std::size_t{5}, inputs.size() - 1}) {
             std::vector<std::size_t> before;
-            EXPECT_THROW(
-                base::ParallelForInOrder(
-                    inputs.size(), 3,
-                    [&](std::size_t i) {
-                        if (i == failing) throw std::runtime_error("run failed");
-                    },
-                    [&](std::size_t i) { before.push_back(i); }, [](const auto& work) { work(); }, ahead),
-                std::runtime_error);
-            EXPECT_LE(before.size(), failing) << failing << ", ahead " << ahead;
+            EXPECT_THROW(base::ParallelForTakenInOrder(
+                             inputs.size(), 3, 4,
+                             [&](std::size_t i) {
+                                 if (!inTake && i == failing) throw std::runtime_error("run failed");
+                             },
+                             [&](std::size_t i) {
+                                 if (inTake && i == failing) throw std::runtime_error("take failed");
+                                 before.push_back(i);
+                             }),
+                         std::runtime_error);
+            // A failing take comes after every one before it; a failing run may stop earlier takes.
+            if (inTake)
+                EXPECT_EQ(before.size(), failing) << failing;
+            else
+                EXPECT_LE(before.size(), failing) << failing;
             for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], i);
         }
     }
