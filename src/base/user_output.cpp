@@ -68,6 +68,14 @@ bool IsStandardOutput(const std::string& path) {
 
 namespace {
 
+constexpr std::size_t LargeWrite = std::size_t{64} << 10;
+
+// Text to a pipe or a device in writes of 64 KB, not of the 4 KB stdio takes from it: a sweep to
+// /dev/null made 240 write calls. `buffer` outlives the stream. A terminal stays line by line.
+void BufferInLargeWrites(std::FILE* stream, char* buffer) {
+    if (!::isatty(::fileno(stream))) std::setvbuf(stream, buffer, _IOFBF, LargeWrite);
+}
+
 // Closes a stream of its own, unchecked: for a stream let go early.
 void ReleaseStream(UserOutput& out) noexcept {
     if (out.stream && out.ownsStream) std::fclose(out.stream);
@@ -88,6 +96,7 @@ UserOutput& UserOutput::operator=(UserOutput&& other) noexcept {
     file = std::move(other.file);
     stream = std::exchange(other.stream, nullptr);
     ownsStream = std::exchange(other.ownsStream, false);
+    buffer = std::move(other.buffer);
     problem = std::move(other.problem);
     return *this;
 }
@@ -101,6 +110,8 @@ std::string OpenUserOutput(UserOutput& out, const std::string& path) {
     out.path = path;
     if (path == "-") {
         out.stream = stdout;
+        static char standardOutputBuffer[LargeWrite];
+        BufferInLargeWrites(out.stream, standardOutputBuffer);
         return {};
     }
     if (path.empty()) return out.problem = "an output needs a name";
@@ -119,6 +130,8 @@ std::string OpenUserOutput(UserOutput& out, const std::string& path) {
             ::close(descriptor);
             return out.problem = Reason("cannot open", path, error);
         }
+        out.buffer = std::make_unique<char[]>(LargeWrite);
+        BufferInLargeWrites(out.stream, out.buffer.get());
         out.ownsStream = true;
         return {};
     }

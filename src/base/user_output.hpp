@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ struct UserOutput {
     TextFile file;                // a file replaced whole: its temporary
     std::FILE* stream = nullptr;  // standard output, a FIFO or a device
     bool ownsStream = false;
-    std::string problem;  // the first failure, as a message names it: "cannot write x.json: ..."
+    std::unique_ptr<char[]> buffer;  // the buffer of a stream of its own
+    std::string problem;             // the first failure, as a message names it: "cannot write x.json: ..."
 };
 
 // Opens `path` for writing; the reason it is refused, or empty.
