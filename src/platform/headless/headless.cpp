@@ -37,7 +37,9 @@ struct Item {
 };
 
 struct Backend {
-    std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer{};
+    // Zero as a global before any code runs, and from {} in Backend{}: without an initializer of
+    // its own, starting the batch tool does not write its 300 KB (a page fault every 4 KB).
+    std::array<std::uint8_t, ScreenWidth * ScreenHeight> framebuffer;
     std::array<PaletteEntry, 16> palette = platform::StandardPalette;
     bool open = false;
 
