@@ -211,12 +211,14 @@ const ReferenceTable& ReferenceZoneAxes() {
     return table;
 }
 
-TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry) {
+TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry,
+                         ArcSegments segments) {
     TraceArc arc;
     arc.points = {x1, y1, x2, y2, x3, y3};
+    const bool walked = segments == ArcSegments::Walked;
     const auto straight = [&] {
         arc.straight = true;
-        arc.segments.push_back(SegmentBetween(x1, y1, x2, y2));
+        if (walked) arc.segments.push_back(SegmentBetween(x1, y1, x2, y2));
         return arc;
     };
     // The comparison with the centre ordinate of the previous circle is kept on purpose: the pattern
@@ -240,7 +242,7 @@ TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarr
     arc.centreX = xc;
     arc.centreY = yc;
     arc.radius = r;
-    arc.segments = WalkArc(xc, yc, r, x1, y1, x2, y2);
+    if (walked) arc.segments = WalkArc(xc, yc, r, x1, y1, x2, y2);
     return arc;
 }
 
@@ -372,7 +374,7 @@ std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, i
     return segments;
 }
 
-RunResult ComputeRun(const RunInput& input, RunCarry& carry) {
+RunResult ComputeRun(const RunInput& input, RunCarry& carry, ArcSegments segments) {
     Validate(input);
     RunResult result;
     result.phase = input.phase;
@@ -406,7 +408,7 @@ RunResult ComputeRun(const RunInput& input, RunCarry& carry) {
 
         const auto arc = [&](const PlotPoint& start, const PlotPoint& end, const PlotPoint& third) {
             return ComputeTraceArc(ScreenXOf(start.x), ScreenYOf(start.y), ScreenXOf(end.x), ScreenYOf(end.y),
-                                   ScreenXOf(third.x), ScreenYOf(third.y), carry);
+                                   ScreenXOf(third.x), ScreenYOf(third.y), carry, segments);
         };
         const auto& theta = traceAngle;
         v.arcs[0] = arc(PointOnEdgeAG(90.0f), PointOnEdgeAH(theta[1]), MirroredPointOnEdgeAG(theta[2]));

@@ -25,12 +25,18 @@ struct InvalidRunInput : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
+// Whether the arcs of a run get their segments. Only the pattern's drawings (the screen, the page)
+// read them, and they are most of a run's work: results that draw nothing go without. Each arc still
+// gets its ends, circle and straightness, and the carry is the same either way.
+enum class ArcSegments { Walked, Left };
+
 // The whole run. `carry` is what the previous run left (see RunCarry); it is updated for the next.
-RunResult ComputeRun(const RunInput& input, RunCarry& carry);
+RunResult ComputeRun(const RunInput& input, RunCarry& carry, ArcSegments segments = ArcSegments::Walked);
 
 // The arc of a trace from start (x1, y1) to end (x2, y2) through the third point (x3, y3), all
 // screen pixels; keeps its circle's centre in `carry`.
-TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry);
+TraceArc ComputeTraceArc(int x1, int y1, int x2, int y2, int x3, int y3, RunCarry& carry,
+                         ArcSegments segments = ArcSegments::Walked);
 // The steps of a walk once around the circle (xc, yc, r) that fall inside the window between the
 // two end points; each starts where the walk was one step before.
 std::vector<TraceSegment> WalkArc(float xc, float yc, float r, int x1, int y1, int x2, int y2);

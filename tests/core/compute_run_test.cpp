@@ -142,6 +142,59 @@ TEST(ComputeRun, HandsTheNextRunItsLastSpotKindArcCentreAndTraceAngles) {
     EXPECT_EQ(carried.vectors[0].arcs[0].segments.size(), 1u);
 }
 
+TEST(ComputeRun, ArcsLeftWithoutSegmentsChangeNothingElse) {
+    // Runs with circles and straight arcs, vectors that carry to the next, and a table that ends
+    // early: without the segments, every other value and the carry are the same.
+    const RunInput inputs[] = {
+        NineVectors(), {1, 4.236f, {{1, 1}, {3, 2}, {1, 1}}}, {1, 4.236f, {{1, 1}, {1, 98}}}};
+    for (const RunInput& input : inputs) {
+        RunCarry walkedCarry, leftCarry;
+        const RunResult walked = ComputeRun(input, walkedCarry);
+        const RunResult left = ComputeRun(input, leftCarry, core::ArcSegments::Left);
+        EXPECT_EQ(leftCarry.lastSpotKind, walkedCarry.lastSpotKind);
+        EXPECT_EQ(leftCarry.arcCentreX, walkedCarry.arcCentreX);
+        EXPECT_EQ(leftCarry.arcCentreY, walkedCarry.arcCentreY);
+        EXPECT_EQ(leftCarry.traceAngles, walkedCarry.traceAngles);
+        ASSERT_EQ(left.vectors.size(), walked.vectors.size());
+        std::size_t segments = 0;
+        for (std::size_t i = 0; i < walked.vectors.size(); ++i) {
+            const core::VectorResult& w = walked.vectors[i];
+            const core::VectorResult& l = left.vectors[i];
+            EXPECT_EQ(l.alpha, w.alpha);
+            EXPECT_EQ(l.traceAngles, w.traceAngles);
+            ASSERT_EQ(l.traceRows.size(), w.traceRows.size());
+            for (std::size_t r = 0; r < w.traceRows.size(); ++r) {
+                EXPECT_EQ(l.traceRows[r].angleToAxis, w.traceRows[r].angleToAxis);
+                EXPECT_EQ(l.traceRows[r].angleBetweenVectors, w.traceRows[r].angleBetweenVectors);
+            }
+            for (std::size_t k = 0; k < w.spots.size(); ++k) {
+                const core::Spot& ws = w.spots[k];
+                const core::Spot& ls = l.spots[k];
+                EXPECT_EQ(ls.number, ws.number);
+                EXPECT_EQ(ls.plot.x, ws.plot.x);
+                EXPECT_EQ(ls.plot.y, ws.plot.y);
+                ASSERT_EQ(ls.candidates.size(), ws.candidates.size());
+                for (std::size_t c = 0; c < ws.candidates.size(); ++c) {
+                    EXPECT_EQ(ls.candidates[c].indices, ws.candidates[c].indices);
+                    EXPECT_EQ(ls.candidates[c].delta, ws.candidates[c].delta);
+                    EXPECT_EQ(ls.candidates[c].accepted, ws.candidates[c].accepted);
+                    EXPECT_EQ(ls.candidates[c].blankLineBefore, ws.candidates[c].blankLineBefore);
+                }
+            }
+            for (std::size_t a = 0; a < w.arcs.size(); ++a) {
+                EXPECT_EQ(l.arcs[a].points, w.arcs[a].points);
+                EXPECT_EQ(l.arcs[a].straight, w.arcs[a].straight);
+                EXPECT_EQ(l.arcs[a].centreX, w.arcs[a].centreX);
+                EXPECT_EQ(l.arcs[a].centreY, w.arcs[a].centreY);
+                EXPECT_EQ(l.arcs[a].radius, w.arcs[a].radius);
+                EXPECT_TRUE(l.arcs[a].segments.empty());
+                segments += w.arcs[a].segments.size();
+            }
+        }
+        EXPECT_GT(segments, 0u);
+    }
+}
+
 TEST(ComputeRun, ATableEndingEarlyKeepsTheLastAnglesOfTheVectorBefore) {
     // T2 with Q t and P 98 reaches 90 degrees at row 4; its fifth spot takes row 5 from before.
     RunCarry carry;
