@@ -434,9 +434,15 @@ std::vector<py::object> Bind(const char* function, const py::args& args, const p
 
 // RunTree's builder for dicts and lists: the objects that json.loads makes of the batch tool's JSON
 // (a real that JSON cannot hold, NaN or infinite, is written as null there, so None here).
-struct PythonBuilder {
-    using Value = py::object;
-
+//
+// A dict or a list is made only once it is whole (when it goes into its parent, or the tree is
+// taken): its fields and items wait in the node until then. A list is then made at its length. A
+// dict with more fields than a new dict's table holds is a copy of a dict with the same keys in the
+// same order (its shape, made once), whose values are then set: a copy is one block of memory,
+// where adding the keys one by one grows the table once or twice. The copy's table has the size
+// that adding them one by one gives, so the tree takes no more memory.
+class PythonBuilder {
+public:
     // A tree is thousands of new dicts, lists and numbers, none of them in a cycle: the cyclic
     // collector would walk the young ones again and again while it is built (a tenth of the work).
     // It runs again once the tree is whole.
@@ -446,57 +452,211 @@ struct PythonBuilder {
     }
     PythonBuilder(const PythonBuilder&) = delete;
     PythonBuilder& operator=(const PythonBuilder&) = delete;
+
+    // A field (its key a string literal) or an item (no key), its value owned.
+    struct Entry {
+        const char* key;
+        PyObject* value;
+    };
+
+    // A node of the tree: a Python object, or a dict or list still being filled. Most hold a few
+    // entries, kept in the node itself.
+    class Value {
+    public:
+        Value(Value&& other) noexcept
+            : kind(other.kind),
+              made(std::exchange(other.made, nullptr)),
+              count(std::exchange(other.count, 0)),
+              more(std::move(other.more)) {
+            if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+            other.more.clear();
+        }
+        Value& operator=(Value&& other) noexcept {
+            if (this != &other) {
+                Release();
+                kind = other.kind;
+                made = std::exchange(other.made, nullptr);
+                count = std::exchange(other.count, 0);
+                more = std::move(other.more);
+                other.more.clear();
+                if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+            }
+            return *this;
+        }
+        Value(const Value&) = delete;
+        Value& operator=(const Value&) = delete;
+        ~Value() { Release(); }
+
+    private:
+        friend class PythonBuilder;
+        static constexpr std::size_t Inline = 12;
+        enum class Kind : std::uint8_t { Made, Object, Array };
+        Value(Kind k, PyObject* object) : kind(k), made(object) {}
+        Entry* Entries() { return count <= Inline ? held.data() : more.data(); }
+        void Release() noexcept {
+            Py_XDECREF(made);
+            made = nullptr;
+            const Entry* entries = Entries();
+            for (std::size_t i = 0; i < count; ++i) Py_DECREF(entries[i].value);
+            count = 0;
+            more.clear();
+        }
+        Kind kind;
+        PyObject* made;
+        std::size_t count = 0;
+        std::array<Entry, Inline> held;  // the entries while there are at most Inline, else
+        std::vector<Entry> more;         // all of them here
+    };
+
+    static Value Object() { return {Value::Kind::Object, nullptr}; }
+    static Value Array() { return {Value::Kind::Array, nullptr}; }
+    static Value Null() { return {Value::Kind::Made, Py_NewRef(Py_None)}; }
+
+    template <typename V>
+    void Add(Value& object, const char* key, V&& value) {
+        Put(object, key, Make(std::forward<V>(value)));
+    }
+    template <typename V>
+    void Append(Value& array, V&& value) {
+        Put(array, nullptr, Make(std::forward<V>(value)));
+    }
+
+    // The tree, or any node of it, as the Python object it is.
+    py::object Take(Value&& value) { return py::reinterpret_steal<py::object>(Made(std::move(value))); }
+
+private:
     const bool collecting;
 
-    static py::object Object() { return Owned(PyDict_New()); }
-    static py::object Array() { return Owned(PyList_New(0)); }
-    static py::object Null() { return py::none(); }
-    template <typename V>
-    void Add(py::object& object, const char* key, V&& value) {
-        const py::object item = Make(std::forward<V>(value));
-        if (PyDict_SetItem(object.ptr(), Key(key), item.ptr()) != 0) throw py::error_already_set();
-    }
-    template <typename V>
-    void Append(py::object& array, V&& value) {
-        const py::object item = Make(std::forward<V>(value));
-        if (PyList_Append(array.ptr(), item.ptr()) != 0) throw py::error_already_set();
+    static void Put(Value& node, const char* key, PyObject* value) {
+        if (node.count < Value::Inline) {
+            node.held[node.count++] = {key, value};
+            return;
+        }
+        PutMore(node, key, value);
     }
 
-    // The keys are string literals: one str for each, made on first use, hashed once, and found
-    // again by the literal's address in a small table before the map is asked.
-    std::unordered_map<const char*, py::object> keys;
-    struct Recent {
-        const char* literal = nullptr;
-        PyObject* key = nullptr;
-    };
-    std::array<Recent, 256> recent{};
-
-    PyObject* Key(const char* key) {
-        Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(key) >> 2) % recent.size()];
-        if (slot.literal == key) return slot.key;
-        py::object& cached = keys[key];
-        if (!cached) cached = Owned(PyUnicode_InternFromString(key));
-        slot = {key, cached.ptr()};
-        return slot.key;
+    [[gnu::noinline]] static void PutMore(Value& node, const char* key, PyObject* value) {
+        try {
+            if (node.count == Value::Inline) {
+                node.more.reserve(4 * Value::Inline);
+                node.more.assign(node.held.begin(), node.held.end());
+            }
+            node.more.push_back({key, value});
+            ++node.count;
+        } catch (...) {
+            Py_DECREF(value);
+            throw;
+        }
     }
 
+    // Every value of the tree as a new reference.
     template <typename V>
-    static py::object Make(V&& value) {
+    PyObject* Make(V&& value) {
         using Type = std::remove_cvref_t<V>;
-        if constexpr (std::is_same_v<Type, py::object>) {
-            return std::forward<V>(value);
+        if constexpr (std::is_same_v<Type, Value>) {
+            static_assert(std::is_rvalue_reference_v<V&&>, "a node is moved into its parent");
+            return Made(std::move(value));
+        } else if constexpr (std::is_same_v<Type, py::object>) {
+            return py::object(std::forward<V>(value)).release().ptr();
         } else if constexpr (std::is_same_v<Type, bool>) {
-            return py::bool_(value);
+            return Py_NewRef(value ? Py_True : Py_False);
         } else if constexpr (std::is_integral_v<Type>) {
-            return Owned(PyLong_FromLong(value));
+            return Checked(PyLong_FromLong(value));
         } else if constexpr (std::is_same_v<Type, double>) {
-            return std::isfinite(value) ? Owned(PyFloat_FromDouble(value)) : py::none();
+            return std::isfinite(value) ? Checked(PyFloat_FromDouble(value)) : Py_NewRef(Py_None);
         } else {
             static_assert(std::is_convertible_v<const Type&, std::string_view>,
                           "no Python object for this type");
             const std::string_view text = value;
-            return Owned(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+            return Checked(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
         }
+    }
+
+    static PyObject* Checked(PyObject* object) {
+        if (object == nullptr) throw py::error_already_set();
+        return object;
+    }
+
+    // The most fields a new dict takes before its table grows.
+    static constexpr std::size_t UngrownFields = 5;
+
+    PyObject* Made(Value&& node) {
+        if (node.kind == Value::Kind::Made) return std::exchange(node.made, nullptr);
+        const std::size_t count = node.count;
+        Entry* entries = node.Entries();
+        PyObject* made = nullptr;
+        if (node.kind == Value::Kind::Array) {
+            made = Checked(PyList_New(static_cast<Py_ssize_t>(count)));
+            // The list takes the items' references.
+            for (std::size_t i = 0; i < count; ++i)
+                PyList_SET_ITEM(made, static_cast<Py_ssize_t>(i), entries[i].value);
+        } else if (count == 0) {
+            made = Checked(PyDict_New());
+        } else {
+            const Shape& shape = ShapeOf(entries, count);
+            made = Checked(count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
+            for (std::size_t i = 0; i < count; ++i) {
+                if (PyDict_SetItem(made, shape.keys[i], entries[i].value) != 0) {
+                    Py_DECREF(made);
+                    throw py::error_already_set();
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i) Py_DECREF(entries[i].value);
+        }
+        node.count = 0;
+        node.more.clear();
+        return made;
+    }
+
+    // The keys are string literals: one str for each, made on first use, hashed once.
+    std::unordered_map<const char*, py::object> keys;
+
+    PyObject* Key(const char* key) {
+        py::object& cached = keys[key];
+        if (!cached) cached = Owned(PyUnicode_InternFromString(key));
+        return cached.ptr();
+    }
+
+    // A dict's keys in order (the literals, the same literal the same key), with None for each value.
+    struct Shape {
+        std::vector<const char*> literals;
+        std::vector<PyObject*> keys;  // owned by `keys` above
+        py::object dict;
+    };
+    std::vector<Shape> shapes;
+    // The last shape found for a first literal and a count, by their hash: a tree has a few dozen.
+    std::array<std::size_t, 64> recent{};  // an index into shapes, plus one; 0: none
+
+    static bool SameKeys(const Shape& shape, const Entry* entries, std::size_t count) {
+        if (shape.literals.size() != count) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (shape.literals[i] != entries[i].key) return false;
+        return true;
+    }
+
+    const Shape& ShapeOf(const Entry* entries, std::size_t count) {
+        const std::size_t slot =
+            ((reinterpret_cast<std::uintptr_t>(entries[0].key) >> 3) ^ (count * 0x9E37u)) % recent.size();
+        if (recent[slot] != 0 && SameKeys(shapes[recent[slot] - 1], entries, count))
+            return shapes[recent[slot] - 1];
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            if (SameKeys(shapes[i], entries, count)) {
+                recent[slot] = i + 1;
+                return shapes[i];
+            }
+        }
+        // The keys added one by one, as a dict of the tree would have them: the same table.
+        Shape shape;
+        shape.dict = Owned(PyDict_New());
+        for (std::size_t i = 0; i < count; ++i) {
+            PyObject* key = Key(entries[i].key);
+            if (PyDict_SetItem(shape.dict.ptr(), key, Py_None) != 0) throw py::error_already_set();
+            shape.literals.push_back(entries[i].key);
+            shape.keys.push_back(key);
+        }
+        shapes.push_back(std::move(shape));
+        recent[slot] = shapes.size();
+        return shapes.back();
     }
 };
 
@@ -504,13 +664,14 @@ py::object Run(const py::object& phase, const py::object& vectors, const py::obj
     const core::RunInput input = RunInputOf(phase, vectors, qNumber);
     core::RunResult result;
     {
-        // The computation touches no Python object: other Python threads run meanwhile.
+        // The computation touches no Python object: other Python threads run meanwhile. The arcs'
+        // segments are for drawing the pattern, which the results hold nothing of.
         py::gil_scoped_release released;
         core::RunCarry carry;  // each call stands alone
-        result = core::ComputeRun(input, carry);
+        result = core::ComputeRun(input, carry, core::ArcSegments::Left);
     }
     PythonBuilder builder;
-    return results::RunTree(builder, "the values given", input, result, {});
+    return builder.Take(results::RunTree(builder, "the values given", input, result, {}));
 }
 
 const std::string PsiTaken = "a number of degrees 0..90";
@@ -614,7 +775,7 @@ py::object Match(const py::object& phase, const py::object& psi, const py::objec
         result = core::RankMeasurement(input);
     }
     PythonBuilder builder;
-    return results::MeasureTree(builder, input, result);
+    return builder.Take(results::MeasureTree(builder, input, result));
 }
 
 // A list argument of sweep(): None (every value) or a list of one or more, each item read by `item`.
@@ -656,7 +817,7 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
     const std::vector<core::RunInput> inputs = core::SweepInputs(request);
     std::vector<core::RunResult> results(inputs.size());
     PythonBuilder builder;
-    py::object runs = PythonBuilder::Array();
+    PythonBuilder::Value runs = PythonBuilder::Array();
     // Making the Python objects needs the interpreter's lock and is about as much work as the runs:
     // it goes on here, a run at a time in order, while the other cores work out the runs after it,
     // and this thread too (without the lock) whenever the next run is not done.
@@ -664,7 +825,7 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
         inputs.size(), 0,
         [&](std::size_t i) {
             core::RunCarry carry;
-            results[i] = core::ComputeRun(inputs[i], carry);
+            results[i] = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
         },
         [&](std::size_t i) {
             builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
@@ -679,7 +840,7 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
         const py::gil_scoped_release released;
         std::vector<core::RunResult>().swap(results);
     }
-    return runs;
+    return builder.Take(std::move(runs));
 }
 
 const std::string PointTaken = "a pair (x, y) of finite numbers, pixels of the image";
@@ -1108,7 +1269,7 @@ py::object FindSpots(const py::object& image, const py::object& shape, const py:
                                                               : "is refused: " + found.refusal);
     }
     PythonBuilder builder;
-    return results::SpotsTree(builder, found);
+    return builder.Take(results::SpotsTree(builder, found));
 }
 
 const std::string SpotsTaken =
@@ -1195,7 +1356,7 @@ py::object FitTwoFold(const py::object& spots, const py::object& beam, const py:
     }
     if (!frame.refusal.empty()) RaiseValueError("spots: " + frame.refusal);
     PythonBuilder builder;
-    return results::FrameTree(builder, frame, check);
+    return builder.Take(results::FrameTree(builder, frame, check));
 }
 
 // The error stop of the program's file operations as Python's kind of error: an OSError with the
@@ -1252,7 +1413,7 @@ py::object Simulate(const py::object& phase, const py::object& zoneAxis, const p
         pattern = core::SimulatePattern(phaseNumber, axis, settings);
     }
     PythonBuilder builder;
-    return results::SimulationTree(builder, pattern, settings);
+    return builder.Take(results::SimulationTree(builder, pattern, settings));
 }
 
 // The public names of the package, pelorantis/__init__.py's `from ._pelorantis import *`.

@@ -8,6 +8,7 @@ whole micrograph (micrograph_checks.py).
 Usage: test_module.py PELORANTIS_BATCH WORKDIR_TEMPLATE (the package on PYTHONPATH: <build>/python)."""
 import ast
 import csv
+import gc
 import inspect
 import io
 import json
@@ -794,6 +795,42 @@ for got, (phase, q, p) in zip(swept, [(f, s, n) for f in ("T2", "T6") for s in (
     expected["source"] = "the sweep"
     same(got, expected, f"sweep {phase} {q} {p}")
 assert len(pelorantis.sweep()) == 576
+
+
+def as_built_one_by_one(node, where):
+    """Each dict and list of a tree takes no more memory than the same one built a field or an item
+    at a time (as json.loads builds them), and the collector tracks it as it would that one."""
+    if isinstance(node, dict):
+        grown = {}
+        for key, value in node.items():
+            grown[key] = value
+        children = node.items()
+    elif isinstance(node, list):
+        grown = []
+        for value in node:
+            grown.append(value)
+        children = enumerate(node)
+    else:
+        return
+    assert sys.getsizeof(node) <= sys.getsizeof(grown), f"{where}: {sys.getsizeof(node)} bytes, {sys.getsizeof(grown)} grown"
+    assert gc.is_tracked(node) == gc.is_tracked(grown), f"{where}: tracked {gc.is_tracked(node)}"
+    for key, value in children:
+        as_built_one_by_one(value, f"{where}[{key!r}]")
+
+
+nine = [("t", 1), ("1", 1), ("1/t", 1), ("1/tt", 1), ("t", 2), ("1", 2), ("1/t", 2), ("1/tt", 2), ("t", 3)]
+for tree, where in ((pelorantis.run("T2", nine), "run"), (pelorantis.sweep(["T4"], ["t"], (1, 3)), "sweep"),
+                    (pelorantis.match("T4", psi=30, rho=2.5, tilts=[(10, 5), (20, -3)]), "match"),
+                    (pelorantis.simulate("T2", (1, 0, 0, 0, 0, 0)), "simulate")):
+    as_built_one_by_one(tree, where)
+# The collector is held off while a tree is built, and is as it was after: on, or off when it was off.
+assert gc.isenabled()
+pelorantis.run("T2", nine)
+assert gc.isenabled()
+gc.disable()
+pelorantis.sweep(["T2"], ["t"], 1)
+assert not gc.isenabled()
+gc.enable()
 # find_spots and fit_two_fold on synthetic micrographs.
 import micrograph_checks  # noqa: E402 (beside this file)
 
