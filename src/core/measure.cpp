@@ -98,8 +98,25 @@ Prediction Predict(int q, int p, float axialRatio, bool tilts) {
     if (!tilts) return h;
     const bool full = h.alphaDegrees > FullTraceTableFrom && h.alphaDegrees < FullTraceTableTo;
     h.rows = full ? MaxRow : std::min(MaxRow, static_cast<int>(TraceTableOf(h.alpha).size()));
-    for (int k = 1; k <= h.rows; ++k)
-        h.tilt[static_cast<std::size_t>(k)] = TiltFromG(TraceAngleOnGreatCircle(h.alphaDegrees, k), k);
+    // TiltFromG(TraceAngleOnGreatCircle(alpha, k), k), with what does not change from set to set
+    // worked out once: the same operations on the same numbers, so the same bits.
+    struct RowConstants {
+        std::array<double, MaxRow + 1> sine{};
+        std::array<double, MaxRow + 1> cosine{};
+    };
+    static const RowConstants row = [] {
+        RowConstants c;
+        for (int k = 1; k <= MaxRow; ++k) {
+            c.sine[static_cast<std::size_t>(k)] = std::sin(18.0 * k * Degree);
+            c.cosine[static_cast<std::size_t>(k)] = std::cos(18.0 * k * Degree);
+        }
+        return c;
+    }();
+    const double tanAlpha = std::tan(h.alphaDegrees * Degree);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(h.rows); ++k) {
+        const double theta = std::atan(tanAlpha / row.sine[k]) / Degree;
+        h.tilt[k] = std::acos(std::clamp(std::sin(theta * Degree) * row.cosine[k], -1.0, 1.0)) / Degree;
+    }
     return h;
 }
 
@@ -125,8 +142,8 @@ struct RowChoice {
     double chi2 = 0;
 };
 
-// Every increasing choice of rows for the readings, with the chi-square of their tilts, best first
-// (equal ones in the order of the rows). From a named G the rows are 1..5, G itself excluded;
+// Every increasing choice of rows for the readings, with the chi-square of their tilts, in the
+// order of the rows. From a named G the rows are 1..5, G itself excluded;
 // otherwise 0..5, the first reading perhaps G. Empty when the trace has too few rows for the
 // readings (or when there are more readings than rows of any trace).
 // Into `all`, which the caller keeps from set to set (cleared here).
@@ -164,9 +181,6 @@ void AssignRows(const Prediction& h, const MeasuredTilts& measured, double sigma
         }
     };
     walk(walk, 0, measured.fromG ? 1 : 0);
-    // At most 20 choices: sorted in place, stably, without the buffer a stable sort allocates.
-    for (std::size_t i = 1; i < all.size(); ++i)
-        for (std::size_t k = i; k > 0 && all[k].chi2 < all[k - 1].chi2; --k) std::swap(all[k], all[k - 1]);
 }
 
 }  // namespace
@@ -322,7 +336,10 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
 
     std::vector<Prediction> predictions;
     std::vector<RowChoice> fits;  // each set's, in one buffer
+    std::vector<std::size_t> kept;
     MeasureResult result;
+    predictions.reserve(4 * static_cast<std::size_t>(maxP));
+    result.ranking.reserve(4 * static_cast<std::size_t>(maxP));
     for (int q = 1; q <= 4; ++q) {
         for (int p = 1; p <= maxP; ++p) {
             const Prediction h = Predict(q, p, axialRatio, tiltsMeasured);
@@ -336,14 +353,26 @@ MeasureResult RankMeasurement(const MeasureInput& input) {
             double chi2 = 0;
             if (input.psi) chi2 += Square((*input.psi - h.alphaDegrees) / input.sigmaAngle);
             if (input.rho) chi2 += Square(std::log(*input.rho / h.rho) / input.sigmaRatio);
-            for (RowChoice& fit : fits) fit.chi2 += chi2;
             const auto rowsOf = [&](const RowChoice& fit) {
                 return std::vector<int>(fit.rows.begin(), fit.rows.begin() + measured.angles.size());
             };
-            hypothesis.chi2 = fits.front().chi2;
-            hypothesis.tiltRows = rowsOf(fits.front());
-            for (const RowChoice& fit : fits)
-                if (fit.chi2 - hypothesis.chi2 < 1) hypothesis.assignments.push_back({rowsOf(fit), fit.chi2});
+            // The best choice of rows (by the tilts' chi-square, the first of equal ones), and those
+            // within 1 of it once psi and rho are added, best first: of up to 20 choices, the few
+            // kept are put in order, not all.
+            std::size_t best = 0;
+            for (std::size_t i = 1; i < fits.size(); ++i)
+                if (fits[i].chi2 < fits[best].chi2) best = i;
+            hypothesis.chi2 = fits[best].chi2 + chi2;
+            hypothesis.tiltRows = rowsOf(fits[best]);
+            kept.clear();
+            for (std::size_t i = 0; i < fits.size(); ++i)
+                if ((fits[i].chi2 + chi2) - hypothesis.chi2 < 1) kept.push_back(i);
+            for (std::size_t i = 1; i < kept.size(); ++i)  // stably
+                for (std::size_t k = i; k > 0 && fits[kept[k]].chi2 < fits[kept[k - 1]].chi2; --k)
+                    std::swap(kept[k], kept[k - 1]);
+            hypothesis.assignments.reserve(kept.size());
+            for (const std::size_t i : kept)
+                hypothesis.assignments.push_back({rowsOf(fits[i]), fits[i].chi2 + chi2});
             // Exactly the same alpha in another phase: (Tn, P) and (T2n, 2P), the c/a scaling with n.
             for (int other = 1; other <= 8; ++other) {
                 if (other == input.phase) continue;
