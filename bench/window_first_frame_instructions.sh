@@ -18,39 +18,11 @@ program="$build/pelorantis"
 locales=${LOCALES:-C.UTF-8 C}
 renderers=${RENDERERS:-software}
 
-for tool in Xvfb valgrind callgrind_annotate; do
-    command -v "$tool" >/dev/null || {
-        echo "$tool is missing" >&2
-        exit 1
-    }
-done
-[ -x "$program" ] || {
-    echo "$program was not built" >&2
-    exit 1
-}
-
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
-    sleep 0.1
-done
-[ -s "$tmp/display" ] || {
-    echo "Xvfb did not start" >&2
-    exit 1
-}
-DISPLAY=":$(head -n1 "$tmp/display")"
-export DISPLAY
+# shellcheck source=../tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
+require_tools "$program" Xvfb valgrind callgrind_annotate
+make_scratch
+start_xvfb -noreset
 
 # The instructions to the first frame with LANG=$1 and renderer $2, on standard output.
 count_once() {

@@ -31,42 +31,14 @@ idle_seconds=${IDLE_SECONDS:-20}
 move_seconds=${MOVE_SECONDS:-5}
 renderers=${RENDERERS:-software accelerated}
 
-for tool in Xvfb awk; do
-    command -v "$tool" >/dev/null || {
-        echo "$tool is missing" >&2
-        exit 1
-    }
-done
-[ -x "$program" ] || {
-    echo "$program was not built" >&2
-    exit 1
-}
-
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
+# shellcheck source=../tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
+require_tools "$program" Xvfb awk
+make_scratch
 # -noreset: by default the server starts itself anew whenever its last client leaves, that is after
 # every start measured here, and the next start then waits for that (tens of milliseconds, and a
 # slower first picture) as no start on a desktop, where other clients stay connected, ever does.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
-    sleep 0.1
-done
-[ -s "$tmp/display" ] || {
-    echo "Xvfb did not start" >&2
-    exit 1
-}
-DISPLAY=":$(head -n1 "$tmp/display")"
-export DISPLAY
+start_xvfb -noreset
 clock_ticks=$(getconf CLK_TCK)
 
 # The milliseconds from $1 (seconds, from $EPOCHREALTIME) to moment $2 in the trace $3; a line of

@@ -2,7 +2,7 @@
 # make_scratch makes the test's scratch folder $tmp, gone at the end with the program (app_pid) and
 # Xvfb (xvfb_pid) it started (with KEEP_TMP set, a copy stays in /tmp/<test>_keep); fail ends the
 # test. start_xvfb starts Xvfb on a free display (it writes the number there when it is ready), sets
-# xvfb_pid and exports DISPLAY.
+# xvfb_pid and exports DISPLAY; its arguments go to Xvfb. The benchmarks of the window use them too.
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -23,7 +23,7 @@ cleanup_scratch() {
 }
 
 start_xvfb() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp "$@" 5>"$tmp/display" 2>"$tmp/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$tmp/display" ] && break
