@@ -379,7 +379,7 @@ int RunSweep(const BatchOptions& options, Batch& batch) {
             inputs.size(), threads, SweepAhead,
             [&](std::size_t i) {
                 core::RunCarry carry;
-                const core::RunResult result = core::ComputeRun(inputs[i], carry);
+                const core::RunResult result = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
                 if (outputs.json) jsonTexts[i] = ElementText(results::RunJson(Source, inputs[i], result, {}));
                 if (outputs.csv) csvTexts[i] = results::CsvRows(Source, result);
             },
