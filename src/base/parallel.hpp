@@ -27,6 +27,44 @@ inline unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace detail {
+
+// What both loops below keep: the threads they use (0: one per usable core, never more than there
+// are items, at least one), each item's done flag, the next item to start, and the first failure,
+// after which no item is started.
+struct Loop {
+    Loop(std::size_t count, unsigned threads)
+        : count(count),
+          threads(static_cast<unsigned>(std::max<std::size_t>(
+              1, std::min<std::size_t>(threads == 0 ? UsableCores() : threads, count)))),
+          done(new std::atomic<bool>[count]) {
+        for (std::size_t i = 0; i < count; ++i) done[i] = false;
+    }
+    void Fail(std::exception_ptr e) {
+        {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure) failure = e;
+        }
+        next = count;
+    }
+    bool Failed() {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        return failure != nullptr;
+    }
+    void RethrowFailure() const {
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    const std::size_t count;
+    const unsigned threads;
+    const std::unique_ptr<std::atomic<bool>[]> done;
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+};
+
+}  // namespace detail
+
 // Calls work(i) for every i < count on up to `threads` threads (0: one per usable core),
 // and take(i) for every i, in order, on the calling thread, as soon as work(i) is done: the results
 // are used while later ones are still being worked out. The calling thread works on items too
@@ -35,61 +73,47 @@ inline unsigned UsableCores() {
 // take(i) comes out once every thread has stopped; nothing is taken after it.
 template <typename Work, typename Take, typename Waiting>
 void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take take, Waiting waiting) {
-    if (threads == 0) threads = UsableCores();
-    threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
-    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
-    for (std::size_t i = 0; i < count; ++i) done[i] = false;
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto fail = [&](std::exception_ptr e) {
-        const std::lock_guard<std::mutex> lock(failureLock);
-        if (!failure) failure = e;
-        next = count;
-    };
+    detail::Loop loop(count, threads);
     // One item worked out; false when none is left.
     const auto workOne = [&] {
-        const std::size_t i = next.fetch_add(1);
+        const std::size_t i = loop.next.fetch_add(1);
         if (i >= count) return false;
         try {
             work(i);
         } catch (...) {
-            fail(std::current_exception());
+            loop.Fail(std::current_exception());
         }
-        done[i] = true;
-        done[i].notify_all();
+        loop.done[i] = true;
+        loop.done[i].notify_all();
         return true;
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
+    for (unsigned t = 1; t < loop.threads; ++t)
         pool.emplace_back([&] {
             while (workOne()) {
             }
         });
     try {
         for (std::size_t i = 0; i < count; ++i) {
-            if (!done[i]) {
+            if (!loop.done[i]) {
                 waiting([&] {
-                    while (!done[i] && workOne()) {
+                    while (!loop.done[i] && workOne()) {
                     }
-                    done[i].wait(false);
+                    loop.done[i].wait(false);
                 });
             }
-            {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                if (failure) break;
-            }
+            if (loop.Failed()) break;
             take(i);
         }
     } catch (...) {
-        fail(std::current_exception());
+        loop.Fail(std::current_exception());
     }
     // Items still waiting to be worked out are not: a failure ends the loop early.
-    next = count;
+    loop.next = count;
     waiting([&] {
         for (std::thread& thread : pool) thread.join();
     });
-    if (failure) std::rethrow_exception(failure);
+    loop.RethrowFailure();
 }
 
 // Calls work(i) for every i < count on up to `threads` threads (0: one per usable core), none more
@@ -101,24 +125,14 @@ void ParallelForInOrder(std::size_t count, unsigned threads, Work work, Take tak
 // take(i) comes out once every thread has stopped; nothing is taken after it.
 template <typename Work, typename Take>
 void ParallelForTakenInOrder(std::size_t count, unsigned threads, std::size_t ahead, Work work, Take take) {
-    if (threads == 0) threads = UsableCores();
-    threads = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, count)));
+    detail::Loop loop(count, threads);
     ahead = std::max<std::size_t>(1, ahead);
-    const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
-    for (std::size_t i = 0; i < count; ++i) done[i] = false;
-    std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> taken{0};    // items taken so far; count once the loop has ended
     std::atomic<std::size_t> pending{0};  // items done that a taker has yet to look at
     std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureLock;
     const auto fail = [&](std::exception_ptr e) {
-        {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure) failure = e;
-        }
+        loop.Fail(e);
         failed = true;
-        next = count;
         taken = count;
         taken.notify_all();
     };
@@ -131,7 +145,7 @@ void ParallelForTakenInOrder(std::size_t count, unsigned threads, std::size_t ah
         for (;;) {
             std::size_t t = taken.load(std::memory_order_relaxed);
             const std::size_t from = t;
-            while (t < count && !failed && done[t].load(std::memory_order_acquire)) {
+            while (t < count && !failed && loop.done[t].load(std::memory_order_acquire)) {
                 try {
                     take(t);
                 } catch (...) {
@@ -148,9 +162,10 @@ void ParallelForTakenInOrder(std::size_t count, unsigned threads, std::size_t ah
     };
     const auto worker = [&] {
         for (;;) {
-            const std::size_t i = next.fetch_add(1);
+            const std::size_t i = loop.next.fetch_add(1);
             if (i >= count) return;
-            for (std::size_t t = taken.load(); i >= t + ahead && t < count; t = taken.load()) taken.wait(t);
+            for (std::size_t t = taken.load(); i >= t + ahead && t < count && !failed; t = taken.load())
+                taken.wait(t);
             if (failed) return;
             try {
                 work(i);
@@ -158,15 +173,15 @@ void ParallelForTakenInOrder(std::size_t count, unsigned threads, std::size_t ah
                 fail(std::current_exception());
                 return;
             }
-            done[i].store(true, std::memory_order_release);
+            loop.done[i].store(true, std::memory_order_release);
             takeReady();
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (unsigned t = 1; t < loop.threads; ++t) pool.emplace_back(worker);
     worker();
     for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    loop.RethrowFailure();
 }
 
 // Calls work(i) for every i < count, on up to `threads` threads (0: one per usable core); each i
