@@ -185,22 +185,24 @@ void PresentIfDue() {
 
 // ---- events -------------------------------------------------------------------------------------
 
-void HandleEvent(const int* event) {
+// Returns whether the program acts on the event (a press, a release, a key or a request): a move
+// or an expose only changes what the next frame shows.
+bool HandleEvent(const int* event) {
     switch (event[0]) {
         case EventMove:
             platform::input::MovePointer(event[1], event[2]);
-            break;
+            return false;
         case EventPress:
             platform::input::MovePointer(event[2], event[3]);
             // The button, and four times the page's click count (2 and more: a double click).
             if (event[1] >= 0 && event[1] % 4 <= 2)
                 platform::input::Press(event[1] % 4, platform::Milliseconds(), event[1] / 4);
-            break;
+            return true;
         case EventRelease:
             // A release the page saw off the canvas (or when it lost the focus) has no position.
             if (event[2] >= 0) platform::input::MovePointer(event[2], event[3]);
             if (event[1] >= 0 && event[1] <= 2) platform::input::Release(event[1]);
-            break;
+            return true;
         case EventKey: {
             const int code = event[1];
             if (event[2] == 1) {  // an arrow key, not a character
@@ -212,28 +214,31 @@ void HandleEvent(const int* event) {
                 const int cp437 = platform::UnicodeToCp437(static_cast<char32_t>(code));
                 if (cp437 >= 32 && cp437 != 127) platform::input::Key(cp437);
             }
-            break;
+            return true;
         }
         case EventExpose:
             state.mustPresent = true;
-            break;
+            return false;
         case EventRequest:
             platform::input::Request({event[1], event[2], event[3]});
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
 }
 
-void TakeEvents() {
+// Takes the events that came; returns whether the program acts on any of them.
+bool TakeEvents() {
     constexpr int Capacity = 64;
     std::array<int, Capacity * 4> buffer{};
+    bool acts = false;
     for (;;) {
         const int count = JsTakeEvents(buffer.data(), Capacity);
-        for (int i = 0; i < count; ++i) HandleEvent(buffer.data() + 4 * i);
+        for (int i = 0; i < count; ++i) acts = HandleEvent(buffer.data() + 4 * i) || acts;
         if (count > 0) platform::input::Noted();
         if (count < Capacity) break;
     }
+    return acts;
 }
 
 // How long a poll gives the browser: its turn only, when the input model's rule says the poll may
@@ -245,7 +250,10 @@ int PollWait() {
 }
 
 // Gives the browser its turn for at most `ms` (less when an event comes), wakes up in time for a
-// frame that is waiting to be shown, and takes the events that came.
+// frame that is waiting to be shown, and takes the events that came. When the program is about to
+// act on one (a click, a key), the frame waits for what it draws: the next poll or wait shows both
+// at once, and a frame put now would hold back that one for a frame's interval (an execute's
+// pattern came after its beep).
 void WaitAndPresent(int ms) {
     PresentIfDue();
     if (state.open) {
@@ -253,8 +261,7 @@ void WaitAndPresent(int ms) {
         if (untilFrame > 0) ms = std::min(ms, static_cast<int>(untilFrame) + 1);
     }
     JsWait(std::max(ms, 0));
-    TakeEvents();
-    PresentIfDue();
+    if (!TakeEvents()) PresentIfDue();
 }
 
 }  // namespace

@@ -31,7 +31,10 @@ var WebHost = {
     canvas.width = WebHost.width;
     canvas.height = WebHost.height;
     WebHost.canvas = canvas;
-    WebHost.context = canvas.getContext('2d', {alpha: false});
+    // Only ever written by putImageData (and read back by the tests): a canvas kept in memory takes
+    // a put at once, where one kept for the compositor first copied its whole picture at the first
+    // put after each frame was shown (0.08 ms a frame).
+    WebHost.context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
     WebHost.listen(canvas);
     WebHost.fit();
     window.addEventListener('resize', WebHost.fit);
