@@ -10,8 +10,9 @@ one zip, an uploaded .inp lands in INPUT, an upload under a name the program ref
 character, NUL, non-ASCII, too long, hidden, not NAME.inp) is refused with the reason and adds
 nothing, an upload that would replace a file of INPUT (the stock pelor.inp, or one whose name differs
 only in case) replaces it only once confirmed, the server of ./run --web gives the precompressed files, a file saved
-with "save *.inp" is still there after the page is reloaded, and EXIT ends the program, with no error
-on the browser's console.
+with "save *.inp" is still there after the page is reloaded, files renamed over others read as
+written while the page's file system lets the replaced ones go, and EXIT ends the program, with no
+error on the browser's console.
 
 Usage: web_browser.py --page DIR --batch PROGRAM --reference PROGRAM --workdir DIR --out DIR
 Exits 77 when the browser or Selenium is missing.
@@ -268,6 +269,86 @@ def upload(page, name, data, answer=None):
     return (asked, said) if answer is not None else said
 
 
+# Files written whole and renamed over their targets, as a run writes its page and report, through
+# the page's file system. The storage of a replaced file serves a later one: for each case (size of
+# the file replaced, size of the new one, whether the new one takes the old one's storage), the new
+# file reads back as written, and a byte written past its end leaves zeros before it. A replaced file still
+# open reads on as it was, whatever is written after it; and a replaced file is let go (the file
+# system's table of names holds the target once).
+REPLACEMENTS = ((5000, 4000, True),       # the storage of a larger file
+                (100000, 60000, True),    # larger, within twice the new file's size
+                (4000, 100000, False),    # too small: new storage
+                (200000, 60000, False))   # more than twice as large: new storage
+
+
+def replaced_files(page):
+    problems = page.js("""
+        var dir = '/replaced', problems = [], k = 0, host = Module.host;
+        FS.mkdir(dir);
+        var bytes = function(size, seed) {
+          var b = new Uint8Array(size);
+          for (var i = 0; i < size; i++) b[i] = ((i * 7 + seed) & 255) || 1;
+          return b;
+        };
+        var same = function(a, b) {
+          if (a.length !== b.length) return false;
+          for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+          return true;
+        };
+        var whole = function(size, seed) {
+          var temporary = dir + '/.part' + (++k), data = bytes(size, seed);
+          var stream = FS.open(temporary, 'w');
+          var at = Module._malloc(size);
+          HEAPU8.set(data, at);
+          FS.write(stream, HEAP8, at, size, 0);  // from the program's memory, as its writes come
+          Module._free(at);
+          FS.close(stream);
+          FS.rename(temporary, dir + '/target');
+          return data;
+        };
+        arguments[0].forEach(function(c, n) {
+          var name = c[0] + ' then ' + c[1] + ' bytes: ';
+          host.spare.length = 0;
+          whole(c[0], 3 * n);
+          var storage = FS.lookupPath(dir + '/target').node.contents.buffer;
+          whole(1, 3 * n + 1);  // lets the first go
+          var data = whole(c[1], 3 * n + 2);
+          var took = FS.lookupPath(dir + '/target').node.contents.buffer === storage;
+          if (took !== c[2])
+            problems.push(name + (c[2] ? 'the new file took new storage' : "the new file took the old one's storage"));
+          if (!same(FS.readFile(dir + '/target'), data)) problems.push(name + 'the new file reads otherwise');
+          // A byte written past the end, within the old file's size: the gap reads as zeros.
+          var stream = FS.open(dir + '/target', 'r+');
+          FS.write(stream, new Uint8Array([9]), 0, 1, c[1] + 500);
+          FS.close(stream);
+          var grown = FS.readFile(dir + '/target');
+          if (grown.length !== c[1] + 501 || grown[c[1] + 500] !== 9 ||
+              !grown.subarray(c[1], c[1] + 500).every(function(b) { return b === 0; }))
+            problems.push(name + 'written past its end, the gap holds other bytes than zeros');
+        });
+        var held = FS.open(dir + '/target', 'r'), size = FS.stat(dir + '/target').size, before = FS.readFile(dir + '/target');
+        whole(40000, 7);
+        whole(40000, 8);  // where the held file's storage would serve
+        var after = new Uint8Array(size);
+        try {
+          FS.read(held, after, 0, size, 0);
+        } catch (e) {
+          after = null;
+        }
+        FS.close(held);
+        if (!after || !same(after, before)) problems.push('a replaced file still open reads otherwise');
+        var node = FS.lookupPath(dir).node, kept = 0;
+        for (var x = FS.nameTable[FS.hashName(node.id, 'target')]; x; x = x.name_next) {
+          if (x.name === 'target' && x.parent === node) kept++;
+        }
+        if (kept !== 1) problems.push('the table of names holds the target ' + kept + ' times');
+        FS.unlink(dir + '/target');
+        FS.rmdir(dir);
+        host.spare.length = 0;
+        return problems;""", [list(r) for r in REPLACEMENTS])
+    check(not problems, "files renamed over others: %s" % "; ".join(problems))
+
+
 def uploads(page):
     """Names the program refuses are refused as it refuses them; a file of INPUT is replaced only
     when the question is answered yes."""
@@ -347,6 +428,7 @@ def run(args, tmp):
 
         compare_screens(page, "start", screens["start"], args.out)
         check(page.listed("INPUT") == ["pelor.inp"], "INPUT lists %s" % page.listed("INPUT"))
+        replaced_files(page)
 
         # execute with the start parameters: the screen, and the files, as natively.
         page.click(60, 460)

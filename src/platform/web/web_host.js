@@ -258,6 +258,7 @@ var WebHost = {
 
   // Before main: the kept directories are mounted and read back from IndexedDB.
   mount: function() {
+    WebHost.keepStorage();
     FS.mkdir(WebHost.root);
     WebHost.kept.forEach(function(name) {
       FS.mkdir(WebHost.root + '/' + name);
@@ -324,6 +325,61 @@ var WebHost = {
     copy('/template', WebHost.root);
     FS.chdir(WebHost.root);
     WebHost.persist(true);
+  },
+
+  // ---- the in-memory files ----------------------------------------------------------------------
+
+  spare: [],  // the storage of replaced files, for the next files written whole
+  spareLimit: 8,
+
+  // Emscripten's rename leaves the file it replaces in its table of names for good, so every run
+  // kept the page and the report it replaced: here the replaced file is let go. Its storage, when
+  // no descriptor has it open, serves the next file written whole from its start: memory that is
+  // written for the first time costs its pages (0.05 ms for a run's page), memory used again does
+  // not. The part of it beyond the file is cleared, as new storage is.
+  keepStorage: function() {
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+      var replaced = null, dir = null, name = PATH.basename(to);
+      try {
+        dir = FS.lookupPath(to, {parent: true}).node;
+        replaced = FS.lookupNode(dir, name);
+      } catch (e) {
+        replaced = null;  // nothing there: the rename says what is wrong
+      }
+      rename(from, to);
+      if (!replaced || FS.lookupNode(dir, name) === replaced) return;
+      FS.hashRemoveNode(replaced);
+      var contents = replaced.contents;
+      if (!FS.isFile(replaced.mode) || !ArrayBuffer.isView(contents) || contents.buffer === HEAP8.buffer) return;
+      for (var fd = 0; fd < FS.streams.length; fd++) {
+        if (FS.streams[fd] && FS.streams[fd].node === replaced) return;  // still read or written
+      }
+      replaced.contents = null;
+      WebHost.spare.push(contents.buffer);
+      if (WebHost.spare.length > WebHost.spareLimit) WebHost.spare.shift();
+    };
+    var write = MEMFS.stream_ops.write;
+    var writeWhole = function(stream, buffer, offset, length, position, canOwn) {
+      var node = stream.node;
+      if (length > 0 && position === 0 && node.usedBytes === 0 && !canOwn && buffer.subarray) {
+        for (var i = 0; i < WebHost.spare.length; i++) {
+          var spare = WebHost.spare[i];
+          if (spare.byteLength < length || spare.byteLength > Math.max(2 * length, 65536)) continue;
+          WebHost.spare.splice(i, 1);
+          var contents = new buffer.constructor(spare);  // as the slice of it would be
+          contents.set(buffer.subarray(offset, offset + length));
+          contents.fill(0, length);
+          node.contents = contents;
+          node.usedBytes = length;
+          node.timestamp = Date.now();
+          return length;
+        }
+      }
+      return write.apply(this, arguments);
+    };
+    MEMFS.stream_ops.write = writeWhole;
+    if (MEMFS.ops_table) MEMFS.ops_table.file.stream.write = writeWhole;
   },
 
   signature: function() {
