@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -432,6 +433,162 @@ std::vector<py::object> Bind(const char* function, const py::args& args, const p
     return values;
 }
 
+// A tree of RunTree's kind as plain data: recorded (TreeRecorder) where the interpreter's lock is not
+// held, and made into dicts and lists later (PythonBuilder::Take), the same ones that building it
+// with PythonBuilder gives. Each value is kept as PythonBuilder makes it: a real that is not finite
+// is already None, a text is its bytes.
+struct TreeRecord {
+    enum class Kind : std::uint8_t { None, Bool, Integral, Real, Text, Node };
+    struct Entry {
+        const char* key;  // a string literal; nullptr for an item of a list
+        union {
+            bool truth;
+            long integral;
+            double real;
+            std::size_t node;  // into `nodes`
+            struct {
+                std::uint32_t offset;  // into `texts`
+                std::uint32_t size;
+            } text;
+        };
+        Kind kind;
+    };
+    struct Node {
+        bool array;
+        std::size_t first;  // its entries: entries[first, first + count)
+        std::size_t count;
+    };
+    std::vector<Entry> entries;  // each node's together
+    std::vector<Node> nodes;     // each after every node it holds
+    std::string texts;
+    Entry root{};
+
+    // Empty, with the buffers of `spent` (a record already made into Python objects), which gets
+    // these.
+    void Reuse(TreeRecord& spent) {
+        entries.swap(spent.entries);
+        nodes.swap(spent.nodes);
+        texts.swap(spent.texts);
+        entries.clear();
+        nodes.clear();
+        texts.clear();
+    }
+};
+
+// RunTree's builder for a TreeRecord. Each node keeps its entries (most nodes hold a few) until it
+// goes into its parent; they then go to the record, together.
+class TreeRecorder {
+public:
+    // `into` is empty; its buffers may be a spent record's.
+    explicit TreeRecorder(TreeRecord& into) : tree(into) {}
+    TreeRecorder(const TreeRecorder&) = delete;
+    TreeRecorder& operator=(const TreeRecorder&) = delete;
+
+    class Value {
+    public:
+        Value(Value&& other) noexcept
+            : kind(other.kind), count(std::exchange(other.count, 0)), more(std::move(other.more)) {
+            if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+            other.more.clear();
+        }
+        Value& operator=(Value&&) = delete;
+        Value(const Value&) = delete;
+        Value& operator=(const Value&) = delete;
+        ~Value() = default;
+
+    private:
+        friend class TreeRecorder;
+        static constexpr std::size_t Inline = 12;
+        enum class Kind : std::uint8_t { Null, Object, Array };
+        explicit Value(Kind k) : kind(k) {}
+        TreeRecord::Entry* Entries() { return count <= Inline ? held.data() : more.data(); }
+        Kind kind;
+        std::size_t count = 0;
+        std::array<TreeRecord::Entry, Inline> held;  // the entries while there are at most Inline, else
+        std::vector<TreeRecord::Entry> more;         // all of them here
+    };
+
+    static Value Object() { return Value(Value::Kind::Object); }
+    static Value Array() { return Value(Value::Kind::Array); }
+    static Value Null() { return Value(Value::Kind::Null); }
+
+    template <typename V>
+    void Add(Value& object, const char* key, V&& value) {
+        Put(object, Recorded(key, std::forward<V>(value)));
+    }
+    template <typename V>
+    void Append(Value& array, V&& value) {
+        Put(array, Recorded(nullptr, std::forward<V>(value)));
+    }
+
+    // The tree whole, into the record.
+    void Take(Value&& root) { tree.root = Recorded(nullptr, std::move(root)); }
+
+private:
+    TreeRecord& tree;
+
+    static void Put(Value& node, const TreeRecord::Entry& entry) {
+        if (node.count < Value::Inline) {
+            node.held[node.count++] = entry;
+            return;
+        }
+        PutMore(node, entry);
+    }
+
+    [[gnu::noinline]] static void PutMore(Value& node, const TreeRecord::Entry& entry) {
+        if (node.count == Value::Inline) {
+            node.more.reserve(4 * Value::Inline);
+            node.more.assign(node.held.begin(), node.held.end());
+        }
+        node.more.push_back(entry);
+        ++node.count;
+    }
+
+    // Each value as PythonBuilder::Make would make it.
+    template <typename V>
+    TreeRecord::Entry Recorded(const char* key, V&& value) {
+        using Type = std::remove_cvref_t<V>;
+        TreeRecord::Entry entry;
+        entry.key = key;
+        if constexpr (std::is_same_v<Type, Value>) {
+            static_assert(std::is_rvalue_reference_v<V&&>, "a node is moved into its parent");
+            if (value.kind == Value::Kind::Null) {
+                entry.kind = TreeRecord::Kind::None;
+                entry.integral = 0;
+            } else {
+                entry.kind = TreeRecord::Kind::Node;
+                entry.node = tree.nodes.size();
+                const TreeRecord::Entry* entries = value.Entries();
+                tree.nodes.push_back({value.kind == Value::Kind::Array, tree.entries.size(), value.count});
+                tree.entries.insert(tree.entries.end(), entries, entries + value.count);
+                value.count = 0;
+                value.more.clear();
+            }
+        } else if constexpr (std::is_same_v<Type, bool>) {
+            entry.kind = TreeRecord::Kind::Bool;
+            entry.integral = 0;
+            entry.truth = value;
+        } else if constexpr (std::is_integral_v<Type>) {
+            entry.kind = TreeRecord::Kind::Integral;
+            entry.integral = static_cast<long>(value);
+        } else if constexpr (std::is_same_v<Type, double>) {
+            entry.kind = std::isfinite(value) ? TreeRecord::Kind::Real : TreeRecord::Kind::None;
+            entry.real = value;
+        } else {
+            static_assert(std::is_convertible_v<const Type&, std::string_view>,
+                          "no Python object for this type");
+            const std::string_view text = value;
+            if (tree.texts.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("a tree's texts over 4 GiB");
+            entry.kind = TreeRecord::Kind::Text;
+            entry.text = {static_cast<std::uint32_t>(tree.texts.size()),
+                          static_cast<std::uint32_t>(text.size())};
+            tree.texts.append(text);
+        }
+        return entry;
+    }
+};
+
 // RunTree's builder for dicts and lists: the objects that json.loads makes of the batch tool's JSON
 // (a real that JSON cannot hold, NaN or infinite, is written as null there, so None here).
 //
@@ -524,6 +681,35 @@ public:
     // The tree, or any node of it, as the Python object it is.
     py::object Take(Value&& value) { return py::reinterpret_steal<py::object>(Made(std::move(value))); }
 
+    // A recorded tree as the Python object that building it here gives: the same dicts and lists,
+    // each made as Made makes it, from values made as Make makes them.
+    py::object Take(const TreeRecord& tree) {
+        // The nodes made that no parent holds yet: all freed if one fails.
+        struct Held {
+            std::vector<PyObject*>& nodes;
+            ~Held() {
+                for (PyObject*& node : nodes) Py_CLEAR(node);
+            }
+        } held{nodesMade};
+        nodesMade.assign(tree.nodes.size(), nullptr);
+        for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
+            const TreeRecord::Node& node = tree.nodes[n];
+            if (scratch.size() < node.count) scratch.resize(node.count);
+            const TreeRecord::Entry* recorded = tree.entries.data() + node.first;
+            std::size_t filled = 0;
+            try {
+                for (; filled < node.count; ++filled)
+                    scratch[filled] = {recorded[filled].key, Made(tree, recorded[filled])};
+                nodesMade[n] =
+                    Built(node.array ? Value::Kind::Array : Value::Kind::Object, scratch.data(), node.count);
+            } catch (...) {
+                for (std::size_t i = 0; i < filled; ++i) Py_DECREF(scratch[i].value);
+                throw;
+            }
+        }
+        return py::reinterpret_steal<py::object>(Made(tree, tree.root));
+    }
+
 private:
     const bool collecting;
 
@@ -582,10 +768,36 @@ private:
 
     PyObject* Made(Value&& node) {
         if (node.kind == Value::Kind::Made) return std::exchange(node.made, nullptr);
-        const std::size_t count = node.count;
-        Entry* entries = node.Entries();
+        PyObject* built = Built(node.kind, node.Entries(), node.count);
+        node.count = 0;
+        node.more.clear();
+        return built;
+    }
+
+    // A recorded value as Make makes it; a node is the one made for it, which it takes.
+    PyObject* Made(const TreeRecord& tree, const TreeRecord::Entry& entry) {
+        switch (entry.kind) {
+            case TreeRecord::Kind::None:
+                return Py_NewRef(Py_None);
+            case TreeRecord::Kind::Bool:
+                return Py_NewRef(entry.truth ? Py_True : Py_False);
+            case TreeRecord::Kind::Integral:
+                return Checked(PyLong_FromLong(entry.integral));
+            case TreeRecord::Kind::Real:
+                return Checked(PyFloat_FromDouble(entry.real));
+            case TreeRecord::Kind::Text:
+                return Checked(PyUnicode_DecodeUTF8(tree.texts.data() + entry.text.offset,
+                                                    static_cast<Py_ssize_t>(entry.text.size), nullptr));
+            case TreeRecord::Kind::Node:
+                return std::exchange(nodesMade[entry.node], nullptr);
+        }
+        throw std::logic_error("a recorded value of no kind");
+    }
+
+    // A dict or a list of `count` entries; it takes their values, which stay the caller's if it fails.
+    PyObject* Built(Value::Kind kind, Entry* entries, std::size_t count) {
         PyObject* made = nullptr;
-        if (node.kind == Value::Kind::Array) {
+        if (kind == Value::Kind::Array) {
             made = Checked(PyList_New(static_cast<Py_ssize_t>(count)));
             // The list takes the items' references.
             for (std::size_t i = 0; i < count; ++i)
@@ -603,10 +815,12 @@ private:
             }
             for (std::size_t i = 0; i < count; ++i) Py_DECREF(entries[i].value);
         }
-        node.count = 0;
-        node.more.clear();
         return made;
     }
+
+    // Take's: the nodes of a record made so far, and the entries of the one being made.
+    std::vector<PyObject*> nodesMade;
+    std::vector<Entry> scratch;
 
     // The keys are string literals: one str for each, made on first use, hashed once.
     std::unordered_map<const char*, py::object> keys;
@@ -815,30 +1029,48 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
     if (const std::string problem = core::SweepRequestProblem(request); !problem.empty())
         RaiseValueError(problem);
     const std::vector<core::RunInput> inputs = core::SweepInputs(request);
-    std::vector<core::RunResult> results(inputs.size());
+    // Each run's tree is recorded by the thread that worked it out, right after: the walk, the
+    // stored reals' shortest texts and the choice of each value's type need no interpreter. What
+    // needs its lock, making the dicts and lists of the record, goes on here, a run at a time in
+    // order, while the other cores work out and record the runs after it, and this thread too
+    // (without the lock) whenever the next run is not done.
+    // A record goes on in the buffers of one already made into Python objects, when there is one:
+    // the memory is not freed where another thread allocates, and not allocated again.
+    std::vector<TreeRecord> trees(inputs.size());
+    std::atomic<std::size_t> taken{0};   // records made into Python objects
+    std::atomic<std::size_t> reused{0};  // of those, the ones whose buffers went to a later record
+    const std::string source = "the sweep";
     PythonBuilder builder;
     PythonBuilder::Value runs = PythonBuilder::Array();
-    // Making the Python objects needs the interpreter's lock and is about as much work as the runs:
-    // it goes on here, a run at a time in order, while the other cores work out the runs after it,
-    // and this thread too (without the lock) whenever the next run is not done.
     base::ParallelForInOrder(
         inputs.size(), 0,
         [&](std::size_t i) {
             core::RunCarry carry;
-            results[i] = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
+            // Freed in the thread that made it, as soon as it is recorded.
+            const core::RunResult result = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
+            std::size_t spent = reused.load(std::memory_order_relaxed);
+            while (spent < taken.load(std::memory_order_acquire)) {
+                if (reused.compare_exchange_weak(spent, spent + 1, std::memory_order_relaxed)) {
+                    trees[i].Reuse(trees[spent]);
+                    break;
+                }
+            }
+            TreeRecorder recorder(trees[i]);
+            recorder.Take(results::RunTree(recorder, source, inputs[i], result, {}));
         },
         [&](std::size_t i) {
-            builder.Append(runs, results::RunTree(builder, "the sweep", inputs[i], results[i], {}));
+            builder.Append(runs, builder.Take(trees[i]));
+            taken.store(i + 1, std::memory_order_release);
         },
         [](const auto& work) {
             const py::gil_scoped_release released;
             work();
         });
     // Freed here, after the sweep, not as each run is taken: freeing while the workers allocate
-    // makes the threads contend for the allocator (on two cores that cost a third of the gain).
+    // makes the threads contend for the allocator.
     {
         const py::gil_scoped_release released;
-        std::vector<core::RunResult>().swap(results);
+        std::vector<TreeRecord>().swap(trees);
     }
     return builder.Take(std::move(runs));
 }
