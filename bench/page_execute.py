@@ -12,22 +12,48 @@ own count of its main thread's time in tasks over the executes, less that over a
 do nothing, divided by their number: the whole cost of an execute to the page, the file list and
 the storage's write that follow it included. An empty click (on the drawing area's frame,
 which does nothing) is timed the same way and its median shown: what the page's event handling
-costs either way. The native figure is execute_run_bench's BM_ExecuteRun in the same process.
+costs either way. The native figure is execute_run_bench's BM_ExecuteRun in the same process, runs
+back to back; "native paced" is its BM_ExecuteRunPaced, runs 20 ms apart, at a user's pace as the
+page's executes are (each comes after a fifth of a second in which the browser did other things,
+and its code and data are no longer in the processor's caches: the page's run alone, compute and
+files, takes about 0.5 ms for nine vectors back to back and 0.7 ms at this pace). Both ratios are
+shown. The page is served cross-origin isolated (COOP and COEP headers), so that its clock counts
+in 5 microseconds, not in the 0.1 ms it has otherwise.
 
 Usage: bench/page_execute.py [build dir [page dir]]    (default build and <build>/web/page)
   RUNS=30   executes timed per parameter file; the medians are printed
 """
+import functools
 import json
 import os
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from web_browser import Page, serve, start_browser  # noqa: E402
+import web_browser  # noqa: E402
+from web_browser import Page, start_browser  # noqa: E402
+
+
+# The page's server with the headers that make the page cross-origin isolated: the page loads only
+# its own files, which is all it needs.
+class IsolatedHandler(web_browser.serve_web.Handler):
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+
+def serve(page_dir):
+    server = web_browser.serve_web.make_server(page_dir, 0, True)
+    server.RequestHandlerClass = functools.partial(
+        type("QuietIsolatedHandler", (IsolatedHandler,), {"quiet": True}), directory=page_dir)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 PARAMETERS = ("T2,T4,T6,T8,T10,T12,T14,T16 [1-8]: 1\r\nnumber of vectors NV      [nv<10]: {count}\r\n"
               "Q P components nv times          : {vectors}\r\ndata output file name            : pelor.dat\r\n"
@@ -60,14 +86,16 @@ setTimeout(check, 5);
 """
 
 
+# The medians of BM_ExecuteRun and BM_ExecuteRunPaced, by name and number of vectors, in ms.
 def native_ms(build):
-    out = subprocess.run([os.path.join(build, "execute_run_bench"), "--benchmark_filter=BM_ExecuteRun/",
+    out = subprocess.run([os.path.join(build, "execute_run_bench"), "--benchmark_filter=BM_ExecuteRun",
                           "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                           "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
     medians = {}
     for entry in json.loads(out)["benchmarks"]:
         if entry.get("aggregate_name") == "median":
-            medians[int(entry["run_name"].split("/")[1])] = entry["real_time"] / 1000.0
+            name, count = entry["run_name"].split("/")[:2]
+            medians[name, int(count)] = entry["real_time"] / 1000.0
     return medians
 
 
@@ -129,12 +157,15 @@ def main():
     runs = int(os.environ.get("RUNS", "30"))
     native = native_ms(build)
     page = page_ms(sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "web", "page"), runs)
-    print("%-8s %12s %12s %12s %12s %12s %14s %8s" % ("vectors", "page median", "page least", "with waits",
-                                                      "empty click", "main thread", "native median", "ratio"))
+    print("%-8s %12s %12s %12s %12s %12s %14s %8s %13s %8s" % (
+        "vectors", "page median", "page least", "with waits", "empty click", "main thread", "native median",
+        "ratio", "native paced", "ratio"))
     for count in (1, 9):
         median, least, elapsed, idle, thread = page[count]
-        print("%-8d %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %11.2f ms %7.1fx" %
-              (count, median, least, elapsed, idle, thread, native[count], median / native[count]))
+        back_to_back, paced = native["BM_ExecuteRun", count], native["BM_ExecuteRunPaced", count]
+        print("%-8d %9.2f ms %9.2f ms %9.2f ms %9.2f ms %9.2f ms %11.2f ms %7.2fx %10.2f ms %7.2fx" %
+              (count, median, least, elapsed, idle, thread, back_to_back, median / back_to_back, paced,
+               median / paced))
 
 
 if __name__ == "__main__":
