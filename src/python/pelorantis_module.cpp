@@ -436,41 +436,52 @@ std::vector<py::object> Bind(const char* function, const py::args& args, const p
 // A tree of RunTree's kind as plain data: recorded (TreeRecorder) where the interpreter's lock is not
 // held, and made into dicts and lists later (PythonBuilder::Take), the same ones that building it
 // with PythonBuilder gives. Each value is kept as PythonBuilder makes it: a real that is not finite
-// is already None, a text is its bytes.
+// is already None, a text is its bytes. A dict's keys are kept once for all the dicts with the same
+// keys in the same order (its shape): the thread that makes the objects reads the least it can.
 struct TreeRecord {
-    enum class Kind : std::uint8_t { None, Bool, Integral, Real, Text, Node };
-    struct Entry {
-        const char* key;  // a string literal; nullptr for an item of a list
-        union {
-            bool truth;
-            long integral;
-            double real;
-            std::size_t node;  // into `nodes`
-            struct {
-                std::uint32_t offset;  // into `texts`
-                std::uint32_t size;
-            } text;
-        };
-        Kind kind;
+    enum class Kind : std::uint8_t { None, False, True, Integral, Real, Text, Node };
+    union Value {
+        long integral;
+        double real;
+        std::size_t node;  // into `nodes`
+        struct {
+            std::uint32_t offset;  // into `texts`
+            std::uint32_t size;
+        } text;
     };
+    static constexpr std::int32_t List = -1;
     struct Node {
-        bool array;
-        std::size_t first;  // its entries: entries[first, first + count)
-        std::size_t count;
+        std::uint32_t first;  // its values: kinds and values [first, first + count)
+        std::uint32_t count;
+        std::int32_t shape;  // a dict's keys, an index into `shapes`; List for a list
     };
-    std::vector<Entry> entries;  // each node's together
-    std::vector<Node> nodes;     // each after every node it holds
+    struct Shape {
+        std::uint32_t first;  // its keys: keys[first, first + count)
+        std::uint32_t count;
+    };
+    std::vector<Kind> kinds;
+    std::vector<Value> values;
+    std::vector<Node> nodes;  // each after every node it holds
+    std::vector<Shape> shapes;
+    std::vector<const char*> keys;  // string literals
     std::string texts;
-    Entry root{};
+    Kind rootKind = Kind::None;
+    Value root{};
 
     // Empty, with the buffers of `spent` (a record already made into Python objects), which gets
     // these.
     void Reuse(TreeRecord& spent) {
-        entries.swap(spent.entries);
+        kinds.swap(spent.kinds);
+        values.swap(spent.values);
         nodes.swap(spent.nodes);
+        shapes.swap(spent.shapes);
+        keys.swap(spent.keys);
         texts.swap(spent.texts);
-        entries.clear();
+        kinds.clear();
+        values.clear();
         nodes.clear();
+        shapes.clear();
+        keys.clear();
         texts.clear();
     }
 };
@@ -480,9 +491,16 @@ struct TreeRecord {
 class TreeRecorder {
 public:
     // `into` is empty; its buffers may be a spent record's.
-    explicit TreeRecorder(TreeRecord& into) : tree(into) {}
+    explicit TreeRecorder(TreeRecord& into) : tree(into) { recent.fill(-1); }
     TreeRecorder(const TreeRecorder&) = delete;
     TreeRecorder& operator=(const TreeRecorder&) = delete;
+
+    // A field (its key a string literal) or an item (no key).
+    struct Entry {
+        const char* key;
+        TreeRecord::Kind kind;
+        TreeRecord::Value value;
+    };
 
     class Value {
     public:
@@ -501,11 +519,11 @@ public:
         static constexpr std::size_t Inline = 12;
         enum class Kind : std::uint8_t { Null, Object, Array };
         explicit Value(Kind k) : kind(k) {}
-        TreeRecord::Entry* Entries() { return count <= Inline ? held.data() : more.data(); }
+        const Entry* Entries() const { return count <= Inline ? held.data() : more.data(); }
         Kind kind;
         std::size_t count = 0;
-        std::array<TreeRecord::Entry, Inline> held;  // the entries while there are at most Inline, else
-        std::vector<TreeRecord::Entry> more;         // all of them here
+        std::array<Entry, Inline> held;  // the entries while there are at most Inline, else
+        std::vector<Entry> more;         // all of them here
     };
 
     static Value Object() { return Value(Value::Kind::Object); }
@@ -522,12 +540,18 @@ public:
     }
 
     // The tree whole, into the record.
-    void Take(Value&& root) { tree.root = Recorded(nullptr, std::move(root)); }
+    void Take(Value&& root) {
+        const Entry entry = Recorded(nullptr, std::move(root));
+        tree.rootKind = entry.kind;
+        tree.root = entry.value;
+    }
 
 private:
     TreeRecord& tree;
+    // The last shape found for a first key and a count, by their hash; -1: none.
+    std::array<std::int32_t, 16> recent;
 
-    static void Put(Value& node, const TreeRecord::Entry& entry) {
+    static void Put(Value& node, const Entry& entry) {
         if (node.count < Value::Inline) {
             node.held[node.count++] = entry;
             return;
@@ -535,7 +559,7 @@ private:
         PutMore(node, entry);
     }
 
-    [[gnu::noinline]] static void PutMore(Value& node, const TreeRecord::Entry& entry) {
+    [[gnu::noinline]] static void PutMore(Value& node, const Entry& entry) {
         if (node.count == Value::Inline) {
             node.more.reserve(4 * Value::Inline);
             node.more.assign(node.held.begin(), node.held.end());
@@ -544,45 +568,69 @@ private:
         ++node.count;
     }
 
+    static std::uint32_t Index(std::size_t size) {
+        if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("a tree too large");
+        return static_cast<std::uint32_t>(size);
+    }
+
+    std::int32_t ShapeOf(const Entry* entries, std::size_t count) {
+        const auto same = [&](std::int32_t s) {
+            const TreeRecord::Shape& shape = tree.shapes[static_cast<std::size_t>(s)];
+            if (shape.count != count) return false;
+            for (std::size_t i = 0; i < count; ++i)
+                if (tree.keys[shape.first + i] != entries[i].key) return false;
+            return true;
+        };
+        const std::uintptr_t first = count == 0 ? 0 : reinterpret_cast<std::uintptr_t>(entries[0].key);
+        const std::size_t slot = ((first >> 3) ^ (count * 0x9E37u)) % recent.size();
+        if (recent[slot] >= 0 && same(recent[slot])) return recent[slot];
+        for (std::size_t s = 0; s < tree.shapes.size(); ++s) {
+            if (same(static_cast<std::int32_t>(s))) {
+                recent[slot] = static_cast<std::int32_t>(s);
+                return recent[slot];
+            }
+        }
+        tree.shapes.push_back({Index(tree.keys.size()), Index(count)});
+        for (std::size_t i = 0; i < count; ++i) tree.keys.push_back(entries[i].key);
+        recent[slot] = static_cast<std::int32_t>(tree.shapes.size() - 1);
+        return recent[slot];
+    }
+
     // Each value as PythonBuilder::Make would make it.
     template <typename V>
-    TreeRecord::Entry Recorded(const char* key, V&& value) {
+    Entry Recorded(const char* key, V&& value) {
         using Type = std::remove_cvref_t<V>;
-        TreeRecord::Entry entry;
-        entry.key = key;
+        Entry entry{key, TreeRecord::Kind::None, {}};
         if constexpr (std::is_same_v<Type, Value>) {
             static_assert(std::is_rvalue_reference_v<V&&>, "a node is moved into its parent");
-            if (value.kind == Value::Kind::Null) {
-                entry.kind = TreeRecord::Kind::None;
-                entry.integral = 0;
-            } else {
-                entry.kind = TreeRecord::Kind::Node;
-                entry.node = tree.nodes.size();
-                const TreeRecord::Entry* entries = value.Entries();
-                tree.nodes.push_back({value.kind == Value::Kind::Array, tree.entries.size(), value.count});
-                tree.entries.insert(tree.entries.end(), entries, entries + value.count);
-                value.count = 0;
-                value.more.clear();
+            if (value.kind == Value::Kind::Null) return entry;
+            const Entry* entries = value.Entries();
+            const std::int32_t shape =
+                value.kind == Value::Kind::Array ? TreeRecord::List : ShapeOf(entries, value.count);
+            entry.kind = TreeRecord::Kind::Node;
+            entry.value.node = tree.nodes.size();
+            tree.nodes.push_back({Index(tree.kinds.size()), Index(value.count), shape});
+            for (std::size_t i = 0; i < value.count; ++i) {
+                tree.kinds.push_back(entries[i].kind);
+                tree.values.push_back(entries[i].value);
             }
+            value.count = 0;
+            value.more.clear();
         } else if constexpr (std::is_same_v<Type, bool>) {
-            entry.kind = TreeRecord::Kind::Bool;
-            entry.integral = 0;
-            entry.truth = value;
+            entry.kind = value ? TreeRecord::Kind::True : TreeRecord::Kind::False;
         } else if constexpr (std::is_integral_v<Type>) {
             entry.kind = TreeRecord::Kind::Integral;
-            entry.integral = static_cast<long>(value);
+            entry.value.integral = static_cast<long>(value);
         } else if constexpr (std::is_same_v<Type, double>) {
             entry.kind = std::isfinite(value) ? TreeRecord::Kind::Real : TreeRecord::Kind::None;
-            entry.real = value;
+            entry.value.real = value;
         } else {
             static_assert(std::is_convertible_v<const Type&, std::string_view>,
                           "no Python object for this type");
             const std::string_view text = value;
-            if (tree.texts.size() + text.size() > std::numeric_limits<std::uint32_t>::max())
-                throw std::length_error("a tree's texts over 4 GiB");
             entry.kind = TreeRecord::Kind::Text;
-            entry.text = {static_cast<std::uint32_t>(tree.texts.size()),
-                          static_cast<std::uint32_t>(text.size())};
+            entry.value.text = {Index(tree.texts.size()), Index(text.size())};
+            Index(tree.texts.size() + text.size());
             tree.texts.append(text);
         }
         return entry;
@@ -682,7 +730,8 @@ public:
     py::object Take(Value&& value) { return py::reinterpret_steal<py::object>(Made(std::move(value))); }
 
     // A recorded tree as the Python object that building it here gives: the same dicts and lists,
-    // each made as Made makes it, from values made as Make makes them.
+    // each made as Made makes it (a dict's values set in a copy of its shape's dict, or in a new
+    // one), from values made as Make makes them.
     py::object Take(const TreeRecord& tree) {
         // The nodes made that no parent holds yet: all freed if one fails.
         struct Held {
@@ -692,22 +741,52 @@ public:
             }
         } held{nodesMade};
         nodesMade.assign(tree.nodes.size(), nullptr);
+        recordShapes.assign(tree.shapes.size(), 0);
         for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
             const TreeRecord::Node& node = tree.nodes[n];
-            if (scratch.size() < node.count) scratch.resize(node.count);
-            const TreeRecord::Entry* recorded = tree.entries.data() + node.first;
-            std::size_t filled = 0;
-            try {
-                for (; filled < node.count; ++filled)
-                    scratch[filled] = {recorded[filled].key, Made(tree, recorded[filled])};
-                nodesMade[n] =
-                    Built(node.array ? Value::Kind::Array : Value::Kind::Object, scratch.data(), node.count);
-            } catch (...) {
-                for (std::size_t i = 0; i < filled; ++i) Py_DECREF(scratch[i].value);
-                throw;
+            const TreeRecord::Kind* kinds = tree.kinds.data() + node.first;
+            const TreeRecord::Value* values = tree.values.data() + node.first;
+            const std::size_t count = node.count;
+            PyObject* made = nullptr;
+            if (node.shape == TreeRecord::List) {
+                made = Checked(PyList_New(static_cast<Py_ssize_t>(count)));
+                try {
+                    for (std::size_t i = 0; i < count; ++i)
+                        PyList_SET_ITEM(made, static_cast<Py_ssize_t>(i), Made(kinds[i], values[i], tree));
+                } catch (...) {
+                    Py_DECREF(made);  // and the items so far
+                    throw;
+                }
+            } else if (count == 0) {
+                made = Checked(PyDict_New());
+            } else {
+                std::size_t& known = recordShapes[static_cast<std::size_t>(node.shape)];
+                if (known == 0) {
+                    const TreeRecord::Shape& recorded = tree.shapes[static_cast<std::size_t>(node.shape)];
+                    const char* const* literals = tree.keys.data() + recorded.first;
+                    known = 1 + ShapeOf(count, [literals](std::size_t i) { return literals[i]; });
+                }
+                const Shape& shape = shapes[known - 1];
+                made = Checked(count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
+                for (std::size_t i = 0; i < count; ++i) {
+                    PyObject* value = nullptr;
+                    try {
+                        value = Made(kinds[i], values[i], tree);
+                    } catch (...) {
+                        Py_DECREF(made);
+                        throw;
+                    }
+                    const int failed = PyDict_SetItem(made, shape.keys[i], value);
+                    Py_DECREF(value);
+                    if (failed != 0) {
+                        Py_DECREF(made);
+                        throw py::error_already_set();
+                    }
+                }
             }
+            nodesMade[n] = made;
         }
-        return py::reinterpret_steal<py::object>(Made(tree, tree.root));
+        return py::reinterpret_steal<py::object>(Made(tree.rootKind, tree.root, tree));
     }
 
 private:
@@ -775,21 +854,23 @@ private:
     }
 
     // A recorded value as Make makes it; a node is the one made for it, which it takes.
-    PyObject* Made(const TreeRecord& tree, const TreeRecord::Entry& entry) {
-        switch (entry.kind) {
+    PyObject* Made(TreeRecord::Kind kind, const TreeRecord::Value& value, const TreeRecord& tree) {
+        switch (kind) {
             case TreeRecord::Kind::None:
                 return Py_NewRef(Py_None);
-            case TreeRecord::Kind::Bool:
-                return Py_NewRef(entry.truth ? Py_True : Py_False);
+            case TreeRecord::Kind::False:
+                return Py_NewRef(Py_False);
+            case TreeRecord::Kind::True:
+                return Py_NewRef(Py_True);
             case TreeRecord::Kind::Integral:
-                return Checked(PyLong_FromLong(entry.integral));
+                return Checked(PyLong_FromLong(value.integral));
             case TreeRecord::Kind::Real:
-                return Checked(PyFloat_FromDouble(entry.real));
+                return Checked(PyFloat_FromDouble(value.real));
             case TreeRecord::Kind::Text:
-                return Checked(PyUnicode_DecodeUTF8(tree.texts.data() + entry.text.offset,
-                                                    static_cast<Py_ssize_t>(entry.text.size), nullptr));
+                return Checked(PyUnicode_DecodeUTF8(tree.texts.data() + value.text.offset,
+                                                    static_cast<Py_ssize_t>(value.text.size), nullptr));
             case TreeRecord::Kind::Node:
-                return std::exchange(nodesMade[entry.node], nullptr);
+                return std::exchange(nodesMade[value.node], nullptr);
         }
         throw std::logic_error("a recorded value of no kind");
     }
@@ -805,7 +886,7 @@ private:
         } else if (count == 0) {
             made = Checked(PyDict_New());
         } else {
-            const Shape& shape = ShapeOf(entries, count);
+            const Shape& shape = shapes[ShapeOf(count, [entries](std::size_t i) { return entries[i].key; })];
             made = Checked(count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
             for (std::size_t i = 0; i < count; ++i) {
                 if (PyDict_SetItem(made, shape.keys[i], entries[i].value) != 0) {
@@ -818,9 +899,10 @@ private:
         return made;
     }
 
-    // Take's: the nodes of a record made so far, and the entries of the one being made.
+    // Take's for a record: the nodes made so far, and each of its shapes' here (an index plus one;
+    // 0: not looked up yet).
     std::vector<PyObject*> nodesMade;
-    std::vector<Entry> scratch;
+    std::vector<std::size_t> recordShapes;
 
     // The keys are string literals: one str for each, made on first use, hashed once.
     std::unordered_map<const char*, py::object> keys;
@@ -841,36 +923,36 @@ private:
     // The last shape found for a first literal and a count, by their hash: a tree has a few dozen.
     std::array<std::size_t, 64> recent{};  // an index into shapes, plus one; 0: none
 
-    static bool SameKeys(const Shape& shape, const Entry* entries, std::size_t count) {
-        if (shape.literals.size() != count) return false;
-        for (std::size_t i = 0; i < count; ++i)
-            if (shape.literals[i] != entries[i].key) return false;
-        return true;
-    }
-
-    const Shape& ShapeOf(const Entry* entries, std::size_t count) {
+    // The index of the shape of `count` keys, key(i) each.
+    template <typename KeyAt>
+    std::size_t ShapeOf(std::size_t count, KeyAt key) {
+        const auto same = [&](const Shape& shape) {
+            if (shape.literals.size() != count) return false;
+            for (std::size_t i = 0; i < count; ++i)
+                if (shape.literals[i] != key(i)) return false;
+            return true;
+        };
         const std::size_t slot =
-            ((reinterpret_cast<std::uintptr_t>(entries[0].key) >> 3) ^ (count * 0x9E37u)) % recent.size();
-        if (recent[slot] != 0 && SameKeys(shapes[recent[slot] - 1], entries, count))
-            return shapes[recent[slot] - 1];
+            ((reinterpret_cast<std::uintptr_t>(key(0)) >> 3) ^ (count * 0x9E37u)) % recent.size();
+        if (recent[slot] != 0 && same(shapes[recent[slot] - 1])) return recent[slot] - 1;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
-            if (SameKeys(shapes[i], entries, count)) {
+            if (same(shapes[i])) {
                 recent[slot] = i + 1;
-                return shapes[i];
+                return i;
             }
         }
         // The keys added one by one, as a dict of the tree would have them: the same table.
         Shape shape;
         shape.dict = Owned(PyDict_New());
         for (std::size_t i = 0; i < count; ++i) {
-            PyObject* key = Key(entries[i].key);
-            if (PyDict_SetItem(shape.dict.ptr(), key, Py_None) != 0) throw py::error_already_set();
-            shape.literals.push_back(entries[i].key);
-            shape.keys.push_back(key);
+            PyObject* made = Key(key(i));
+            if (PyDict_SetItem(shape.dict.ptr(), made, Py_None) != 0) throw py::error_already_set();
+            shape.literals.push_back(key(i));
+            shape.keys.push_back(made);
         }
         shapes.push_back(std::move(shape));
         recent[slot] = shapes.size();
-        return shapes.back();
+        return shapes.size() - 1;
     }
 };
 
@@ -1029,14 +1111,18 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
     if (const std::string problem = core::SweepRequestProblem(request); !problem.empty())
         RaiseValueError(problem);
     const std::vector<core::RunInput> inputs = core::SweepInputs(request);
-    // Each run's tree is recorded by the thread that worked it out, right after: the walk, the
-    // stored reals' shortest texts and the choice of each value's type need no interpreter. What
-    // needs its lock, making the dicts and lists of the record, goes on here, a run at a time in
-    // order, while the other cores work out and record the runs after it, and this thread too
-    // (without the lock) whenever the next run is not done.
+    // Making the Python objects needs the interpreter's lock: it goes on here, a run at a time in
+    // order, while the other cores work out the runs after it, and this thread too (without the
+    // lock) whenever the next run is not done. With other cores, each run's tree is recorded by the
+    // thread that worked it out, right after (the walk, the stored reals' shortest texts, each
+    // value's type: nothing there needs the interpreter), and made into dicts and lists here from
+    // the record. On one thread, recording first would only add work: the trees are built here
+    // from the runs, as run() builds its one.
+    const bool recording = std::min<std::size_t>(base::UsableCores(), inputs.size()) > 1;
+    std::vector<core::RunResult> results(recording ? 0 : inputs.size());
     // A record goes on in the buffers of one already made into Python objects, when there is one:
     // the memory is not freed where another thread allocates, and not allocated again.
-    std::vector<TreeRecord> trees(inputs.size());
+    std::vector<TreeRecord> trees(recording ? inputs.size() : 0);
     std::atomic<std::size_t> taken{0};   // records made into Python objects
     std::atomic<std::size_t> reused{0};  // of those, the ones whose buffers went to a later record
     const std::string source = "the sweep";
@@ -1046,6 +1132,10 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
         inputs.size(), 0,
         [&](std::size_t i) {
             core::RunCarry carry;
+            if (!recording) {
+                results[i] = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
+                return;
+            }
             // Freed in the thread that made it, as soon as it is recorded.
             const core::RunResult result = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
             std::size_t spent = reused.load(std::memory_order_relaxed);
@@ -1059,6 +1149,10 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
             recorder.Take(results::RunTree(recorder, source, inputs[i], result, {}));
         },
         [&](std::size_t i) {
+            if (!recording) {
+                builder.Append(runs, results::RunTree(builder, source, inputs[i], results[i], {}));
+                return;
+            }
             builder.Append(runs, builder.Take(trees[i]));
             taken.store(i + 1, std::memory_order_release);
         },
@@ -1070,6 +1164,7 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
     // makes the threads contend for the allocator.
     {
         const py::gil_scoped_release released;
+        std::vector<core::RunResult>().swap(results);
         std::vector<TreeRecord>().swap(trees);
     }
     return builder.Take(std::move(runs));
