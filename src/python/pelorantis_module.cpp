@@ -653,6 +653,7 @@ public:
     // It runs again once the tree is whole.
     PythonBuilder() : collecting(PyGC_Disable() != 0) {}
     ~PythonBuilder() {
+        for (PyObject* known : smallInts) Py_XDECREF(known);
         if (collecting) PyGC_Enable();
     }
     PythonBuilder(const PythonBuilder&) = delete;
@@ -736,57 +737,58 @@ public:
         // The nodes made that no parent holds yet: all freed if one fails.
         struct Held {
             std::vector<PyObject*>& nodes;
+            bool whole = false;
             ~Held() {
-                for (PyObject*& node : nodes) Py_CLEAR(node);
+                if (!whole)
+                    for (PyObject*& node : nodes) Py_CLEAR(node);
             }
         } held{nodesMade};
         nodesMade.assign(tree.nodes.size(), nullptr);
         recordShapes.assign(tree.shapes.size(), 0);
+        const TreeRecord::Kind* kinds = tree.kinds.data();
+        const TreeRecord::Value* values = tree.values.data();
         for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
             const TreeRecord::Node& node = tree.nodes[n];
-            const TreeRecord::Kind* kinds = tree.kinds.data() + node.first;
-            const TreeRecord::Value* values = tree.values.data() + node.first;
-            const std::size_t count = node.count;
+            const std::size_t first = node.first;
+            const std::size_t end = first + node.count;
             PyObject* made = nullptr;
             if (node.shape == TreeRecord::List) {
-                made = Checked(PyList_New(static_cast<Py_ssize_t>(count)));
-                try {
-                    for (std::size_t i = 0; i < count; ++i)
-                        PyList_SET_ITEM(made, static_cast<Py_ssize_t>(i), Made(kinds[i], values[i], tree));
-                } catch (...) {
-                    Py_DECREF(made);  // and the items so far
-                    throw;
+                made = Checked(PyList_New(static_cast<Py_ssize_t>(node.count)));
+                for (std::size_t i = first; i < end; ++i) {
+                    PyObject* item = Made(kinds[i], values[i], tree);
+                    if (item == nullptr) [[unlikely]] {
+                        Py_DECREF(made);  // and the items so far
+                        Failed();
+                    }
+                    PyList_SET_ITEM(made, static_cast<Py_ssize_t>(i - first), item);  // takes the reference
                 }
-            } else if (count == 0) {
+            } else if (node.count == 0) {
                 made = Checked(PyDict_New());
             } else {
                 std::size_t& known = recordShapes[static_cast<std::size_t>(node.shape)];
                 if (known == 0) {
                     const TreeRecord::Shape& recorded = tree.shapes[static_cast<std::size_t>(node.shape)];
                     const char* const* literals = tree.keys.data() + recorded.first;
-                    known = 1 + ShapeOf(count, [literals](std::size_t i) { return literals[i]; });
+                    known = 1 + ShapeOf(node.count, [literals](std::size_t i) { return literals[i]; });
                 }
                 const Shape& shape = shapes[known - 1];
-                made = Checked(count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
-                for (std::size_t i = 0; i < count; ++i) {
-                    PyObject* value = nullptr;
-                    try {
-                        value = Made(kinds[i], values[i], tree);
-                    } catch (...) {
+                PyObject* const* keys = shape.keys.data() - first;
+                made = Checked(node.count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
+                for (std::size_t i = first; i < end; ++i) {
+                    PyObject* value = Made(kinds[i], values[i], tree);
+                    const int failed = value == nullptr ? -1 : PyDict_SetItem(made, keys[i], value);
+                    Py_XDECREF(value);
+                    if (failed != 0) [[unlikely]] {
                         Py_DECREF(made);
-                        throw;
-                    }
-                    const int failed = PyDict_SetItem(made, shape.keys[i], value);
-                    Py_DECREF(value);
-                    if (failed != 0) {
-                        Py_DECREF(made);
-                        throw py::error_already_set();
+                        Failed();
                     }
                 }
             }
             nodesMade[n] = made;
         }
-        return py::reinterpret_steal<py::object>(Made(tree.rootKind, tree.root, tree));
+        PyObject* root = Checked(Made(tree.rootKind, tree.root, tree));
+        held.whole = true;  // every node is in its parent, the root in `root`
+        return py::reinterpret_steal<py::object>(root);
     }
 
 private:
@@ -838,8 +840,34 @@ private:
     }
 
     static PyObject* Checked(PyObject* object) {
-        if (object == nullptr) throw py::error_already_set();
+        if (object == nullptr) [[unlikely]]
+            Failed();
         return object;
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] static void Failed() { throw py::error_already_set(); }
+
+    // CPython keeps one object for each int from -5 to 256, which PyLong_FromLong hands out: each is
+    // asked for once and then referred to without the call.
+    std::array<PyObject*, 262> smallInts{};
+
+    // A new reference, or nullptr where Python failed to make one.
+    PyObject* IntOf(long value) {
+        if (value < -5 || value > 256) return PyLong_FromLong(value);
+        PyObject*& known = smallInts[static_cast<std::size_t>(value + 5)];
+        if (known == nullptr) [[unlikely]] {
+            PyObject* made = PyLong_FromLong(value);
+            if (made == nullptr) return nullptr;
+            // An interpreter that makes a new one each time gets a new one each time.
+            PyObject* again = PyLong_FromLong(value);
+            if (again != made) {
+                Py_XDECREF(again);
+                PyErr_Clear();
+                return made;
+            }
+            Py_DECREF(again);
+            known = made;
+        }
+        return Py_NewRef(known);
     }
 
     // The most fields a new dict takes before its table grows.
@@ -853,8 +881,13 @@ private:
         return built;
     }
 
-    // A recorded value as Make makes it; a node is the one made for it, which it takes.
-    PyObject* Made(TreeRecord::Kind kind, const TreeRecord::Value& value, const TreeRecord& tree) {
+    // A recorded value as Make makes it (nullptr where Python failed to); a node is the one made
+    // for it, which it takes. The most frequent kinds first.
+    [[gnu::always_inline]] PyObject* Made(TreeRecord::Kind kind, const TreeRecord::Value& value,
+                                          const TreeRecord& tree) {
+        if (kind == TreeRecord::Kind::Real) return PyFloat_FromDouble(value.real);
+        if (kind == TreeRecord::Kind::Integral) return IntOf(value.integral);
+        if (kind == TreeRecord::Kind::Node) return std::exchange(nodesMade[value.node], nullptr);
         switch (kind) {
             case TreeRecord::Kind::None:
                 return Py_NewRef(Py_None);
@@ -862,17 +895,14 @@ private:
                 return Py_NewRef(Py_False);
             case TreeRecord::Kind::True:
                 return Py_NewRef(Py_True);
-            case TreeRecord::Kind::Integral:
-                return Checked(PyLong_FromLong(value.integral));
-            case TreeRecord::Kind::Real:
-                return Checked(PyFloat_FromDouble(value.real));
             case TreeRecord::Kind::Text:
-                return Checked(PyUnicode_DecodeUTF8(tree.texts.data() + value.text.offset,
-                                                    static_cast<Py_ssize_t>(value.text.size), nullptr));
-            case TreeRecord::Kind::Node:
-                return std::exchange(nodesMade[value.node], nullptr);
+                return PyUnicode_DecodeUTF8(tree.texts.data() + value.text.offset,
+                                            static_cast<Py_ssize_t>(value.text.size), nullptr);
+            default:
+                break;
         }
-        throw std::logic_error("a recorded value of no kind");
+        PyErr_SetString(PyExc_SystemError, "a recorded value of no kind");
+        return nullptr;
     }
 
     // A dict or a list of `count` entries; it takes their values, which stay the caller's if it fails.
