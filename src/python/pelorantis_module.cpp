@@ -851,23 +851,25 @@ private:
     std::array<PyObject*, 262> smallInts{};
 
     // A new reference, or nullptr where Python failed to make one.
-    PyObject* IntOf(long value) {
+    [[gnu::always_inline]] PyObject* IntOf(long value) {
         if (value < -5 || value > 256) return PyLong_FromLong(value);
         PyObject*& known = smallInts[static_cast<std::size_t>(value + 5)];
-        if (known == nullptr) [[unlikely]] {
-            PyObject* made = PyLong_FromLong(value);
-            if (made == nullptr) return nullptr;
-            // An interpreter that makes a new one each time gets a new one each time.
-            PyObject* again = PyLong_FromLong(value);
-            if (again != made) {
-                Py_XDECREF(again);
-                PyErr_Clear();
-                return made;
-            }
-            Py_DECREF(again);
-            known = made;
-        }
+        if (known == nullptr) [[unlikely]]
+            return FirstSmallInt(value, known);
         return Py_NewRef(known);
+    }
+    [[gnu::noinline]] static PyObject* FirstSmallInt(long value, PyObject*& known) {
+        PyObject* made = PyLong_FromLong(value);
+        if (made == nullptr) return nullptr;
+        // An interpreter that makes a new one each time gets a new one each time.
+        PyObject* again = PyLong_FromLong(value);
+        if (again != made) {
+            Py_XDECREF(again);
+            PyErr_Clear();
+            return made;
+        }
+        known = again;  // the builder's reference
+        return made;
     }
 
     // The most fields a new dict takes before its table grows.
@@ -1153,8 +1155,13 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
     // A record goes on in the buffers of one already made into Python objects, when there is one:
     // the memory is not freed where another thread allocates, and not allocated again.
     std::vector<TreeRecord> trees(recording ? inputs.size() : 0);
-    std::atomic<std::size_t> taken{0};   // records made into Python objects
-    std::atomic<std::size_t> reused{0};  // of those, the ones whose buffers went to a later record
+    // Each on a line of its own: the workers write `reused`, this thread `taken`, and neither
+    // shares a line with what this thread works on.
+    struct alignas(64) Count {
+        std::atomic<std::size_t> value{0};
+    };
+    Count taken;   // records made into Python objects
+    Count reused;  // of those, the ones whose buffers went to a later record
     const std::string source = "the sweep";
     PythonBuilder builder;
     PythonBuilder::Value runs = PythonBuilder::Array();
@@ -1168,9 +1175,9 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
             }
             // Freed in the thread that made it, as soon as it is recorded.
             const core::RunResult result = core::ComputeRun(inputs[i], carry, core::ArcSegments::Left);
-            std::size_t spent = reused.load(std::memory_order_relaxed);
-            while (spent < taken.load(std::memory_order_acquire)) {
-                if (reused.compare_exchange_weak(spent, spent + 1, std::memory_order_relaxed)) {
+            std::size_t spent = reused.value.load(std::memory_order_relaxed);
+            while (spent < taken.value.load(std::memory_order_acquire)) {
+                if (reused.value.compare_exchange_weak(spent, spent + 1, std::memory_order_relaxed)) {
                     trees[i].Reuse(trees[spent]);
                     break;
                 }
@@ -1184,7 +1191,8 @@ py::object Sweep(const py::object& phases, const py::object& qs, const py::objec
                 return;
             }
             builder.Append(runs, builder.Take(trees[i]));
-            taken.store(i + 1, std::memory_order_release);
+            // Told every few records, not at each: the line goes to the workers and back each time.
+            if (i % 8 == 7) taken.value.store(i + 1, std::memory_order_release);
         },
         [](const auto& work) {
             const py::gil_scoped_release released;
