@@ -823,6 +823,30 @@ for tree, where in ((pelorantis.run("T2", nine), "run"), (pelorantis.sweep(["T4"
                     (pelorantis.match("T4", psi=30, rho=2.5, tilts=[(10, 5), (20, -3)]), "match"),
                     (pelorantis.simulate("T2", (1, 0, 0, 0, 0, 0)), "simulate")):
     as_built_one_by_one(tree, where)
+# With other cores, the sweep records each run's tree where it is worked out and makes the objects
+# from the record; on one core it builds them directly. Both are the same objects, down to each
+# one's memory and tracking, for every run of the window (also those without any candidate).
+def footprint(node):
+    """The memory of every object of a tree, sys.getsizeof each."""
+    inside = node.values() if isinstance(node, dict) else node if isinstance(node, list) else ()
+    return sys.getsizeof(node) + sum(footprint(value) for value in inside)
+
+
+if hasattr(os, "sched_getaffinity") and len(os.sched_getaffinity(0)) > 1:
+    cores = os.sched_getaffinity(0)
+    recorded = pelorantis.sweep()
+    os.sched_setaffinity(0, {min(cores)})
+    try:
+        direct = pelorantis.sweep()
+    finally:
+        os.sched_setaffinity(0, cores)
+    same(recorded, direct, "sweep on all cores against one")
+    assert footprint(recorded) == footprint(direct), (footprint(recorded), footprint(direct))
+    as_built_one_by_one(recorded, "sweep on all cores")
+    as_built_one_by_one(direct, "sweep on one core")
+    del recorded, direct
+else:
+    print("a sweep on all cores against one: skipped, this process has one core")
 # The collector is held off while a tree is built, and is as it was after: on, or off when it was off.
 assert gc.isenabled()
 pelorantis.run("T2", nine)
