@@ -653,7 +653,8 @@ public:
     // It runs again once the tree is whole.
     PythonBuilder() : collecting(PyGC_Disable() != 0) {}
     ~PythonBuilder() {
-        for (PyObject* known : smallInts) Py_XDECREF(known);
+        if (keepsSmallInts)
+            for (PyObject* known : smallInts) Py_XDECREF(known);
         if (collecting) PyGC_Enable();
     }
     PythonBuilder(const PythonBuilder&) = delete;
@@ -849,6 +850,7 @@ private:
     // CPython keeps one object for each int from -5 to 256, which PyLong_FromLong hands out: each is
     // asked for once and then referred to without the call.
     std::array<PyObject*, 262> smallInts{};
+    bool keepsSmallInts = false;
 
     // A new reference, or nullptr where Python failed to make one.
     [[gnu::always_inline]] PyObject* IntOf(long value) {
@@ -858,7 +860,7 @@ private:
             return FirstSmallInt(value, known);
         return Py_NewRef(known);
     }
-    [[gnu::noinline]] static PyObject* FirstSmallInt(long value, PyObject*& known) {
+    [[gnu::noinline]] PyObject* FirstSmallInt(long value, PyObject*& known) {
         PyObject* made = PyLong_FromLong(value);
         if (made == nullptr) return nullptr;
         // An interpreter that makes a new one each time gets a new one each time.
@@ -869,6 +871,7 @@ private:
             return made;
         }
         known = again;  // the builder's reference
+        keepsSmallInts = true;
         return made;
     }
 
