@@ -22,6 +22,9 @@ in 5 microseconds, not in the 0.1 ms it has otherwise.
 
 Usage: bench/page_execute.py [build dir [page dir]]    (default build and <build>/web/page)
   RUNS=30   executes timed per parameter file; the medians are printed
+  PROFILE=FILE   the browser's CPU profile of the timed nine-vector executes (and the empty clicks
+                 between them) into FILE, for Chromium's DevTools; with a page built by
+                 scripts/build-web --profiling, the program's functions have their names
 """
 import functools
 import json
@@ -129,6 +132,11 @@ def page_ms(page_dir, runs):
             for k in range(3):  # the first runs warm the page's code up
                 driver.execute_async_script(TIMED_CLICK, 60, 460)
                 driver.execute_async_script(TIMED_CLICK, 116, 24)
+            profiled = count == 9 and os.environ.get("PROFILE")
+            if profiled:
+                driver.execute_cdp_cmd("Profiler.enable", {})
+                driver.execute_cdp_cmd("Profiler.setSamplingInterval", {"interval": 50})  # microseconds
+                driver.execute_cdp_cmd("Profiler.start", {})
             before = task_seconds(driver)
             for k in range(runs):
                 working, took, drew = driver.execute_async_script(TIMED_CLICK, 60, 460)
@@ -138,6 +146,9 @@ def page_ms(page_dir, runs):
                 elapsed.append(took)
                 idle.append(driver.execute_async_script(TIMED_CLICK, 116, 24)[0])
             executes = task_seconds(driver, settle=True) - before
+            if profiled:
+                with open(profiled, "w") as out:
+                    json.dump(driver.execute_cdp_cmd("Profiler.stop", {})["profile"], out)
             # The same clicks with nothing to do: the pointer's moves and the clicks' own cost.
             before = task_seconds(driver)
             for k in range(runs):

@@ -331,6 +331,7 @@ var WebHost = {
 
   spare: [],  // the storage of replaced files, for the next files written whole
   spareLimit: 8,
+  spareLargest: 8 * 1024 * 1024,  // bytes: a larger file's storage is let go with it
 
   // Emscripten's rename leaves the file it replaces in its table of names for good, so every run
   // kept the page and the report it replaced: here the replaced file is let go. Its storage, when
@@ -351,7 +352,8 @@ var WebHost = {
       if (!replaced || FS.lookupNode(dir, name) === replaced) return;
       FS.hashRemoveNode(replaced);
       var contents = replaced.contents;
-      if (!FS.isFile(replaced.mode) || !ArrayBuffer.isView(contents) || contents.buffer === HEAP8.buffer) return;
+      if (!FS.isFile(replaced.mode) || !ArrayBuffer.isView(contents) || contents.buffer === HEAP8.buffer ||
+          contents.buffer.byteLength > WebHost.spareLargest) return;
       for (var fd = 0; fd < FS.streams.length; fd++) {
         if (FS.streams[fd] && FS.streams[fd].node === replaced) return;  // still read or written
       }
@@ -362,7 +364,7 @@ var WebHost = {
     var write = MEMFS.stream_ops.write;
     var writeWhole = function(stream, buffer, offset, length, position, canOwn) {
       var node = stream.node;
-      if (length > 0 && position === 0 && node.usedBytes === 0 && !canOwn && buffer.subarray) {
+      if (length > 0 && position === 0 && node.usedBytes === 0 && !canOwn && buffer.BYTES_PER_ELEMENT === 1) {
         for (var i = 0; i < WebHost.spare.length; i++) {
           var spare = WebHost.spare[i];
           if (spare.byteLength < length || spare.byteLength > Math.max(2 * length, 65536)) continue;
