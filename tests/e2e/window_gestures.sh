@@ -17,10 +17,8 @@ require_tools "$program" Xvfb xdotool xwininfo
 make_scratch
 start_xvfb
 
-cp -r "$src/workdir" "$tmp/work"
-(cd "$tmp/work" && PELORANTIS_SCALE=1 exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
-app_pid=$!
-find_window
+fresh_work
+start_window
 sleep 2  # the title's pause and the fade
 
 to() { xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)); }

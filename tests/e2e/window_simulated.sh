@@ -17,10 +17,8 @@ require_tools "$program" Xvfb xdotool xwininfo import compare
 make_scratch
 start_xvfb
 
-cp -r "$src/workdir" "$tmp/work"
-(cd "$tmp/work" && PELORANTIS_SCALE=1 exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
-app_pid=$!
-find_window
+fresh_work
+start_window
 
 shoot() { import -window root "$tmp/$1.png"; }
 # The drawing area of a screenshot, without the pointer's possible places elsewhere.

@@ -20,11 +20,8 @@ start_xvfb
 
 # Starts the program at the scale given (default 1).
 start_program() {
-    rm -rf "$tmp/work"
-    cp -r "$src/workdir" "$tmp/work"
-    (cd "$tmp/work" && PELORANTIS_SCALE=${1:-1} exec "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
-    app_pid=$!
-    find_window
+    fresh_work
+    start_window PELORANTIS_SCALE="${1:-1}"
 }
 
 # Waits up to 10 s for the program to end; its exit status in $status.

@@ -16,11 +16,9 @@ require_tools "$program" Xvfb xdotool xwininfo
 make_scratch
 start_xvfb
 
-cp -r "$src/workdir" "$tmp/work"
+fresh_work
 rm -f "$tmp/work/OUTPUT/"*.dat
-(cd "$tmp/work" && exec env -u LC_ALL LANG=C.UTF-8 PELORANTIS_SCALE=1 "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
-app_pid=$!
-find_window
+start_window -u LC_ALL LANG=C.UTF-8
 sleep 2 # the title's pause and the fade
 
 to() { xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)); }

@@ -54,3 +54,18 @@ find_window() {
     origin_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
     origin_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 }
+
+# A fresh copy of workdir/ in $tmp/work, for the program to start in. Needs $src, the source tree.
+fresh_work() {
+    rm -rf "$tmp/work"
+    cp -r "$src/workdir" "$tmp/work"
+}
+
+# Starts $program in $tmp/work at scale 1, under env with the arguments given (-u NAME to unset,
+# then NAME=VALUE to set or change), its output in $tmp/stdout and $tmp/stderr; sets app_pid and
+# waits for its window (find_window).
+start_window() {
+    (cd "$tmp/work" && PELORANTIS_SCALE=1 exec env "$@" "$program" >"$tmp/stdout" 2>"$tmp/stderr") &
+    app_pid=$!
+    find_window
+}
