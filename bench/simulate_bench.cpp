@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/indexing.hpp"
 #include "core/simulate.hpp"
-#include "core/sweep.hpp"
+#include "support/accepted_axes.hpp"
 
 namespace {
 
@@ -17,14 +16,8 @@ using Axis = std::pair<int, std::array<int, 6>>;
 
 std::vector<Axis> AcceptedAxes() {
     std::set<Axis> axes;
-    for (const core::RunInput& input : core::SweepInputs({})) {
-        core::RunCarry carry;
-        const core::RunResult run = core::ComputeRun(input, carry);
-        for (const core::VectorResult& vector : run.vectors)
-            for (const core::Spot& spot : vector.spots)
-                for (const core::Candidate& c : spot.candidates)
-                    if (c.accepted) axes.insert({run.phase, c.indices});
-    }
+    for (const testsupport::AcceptedAxis& a : testsupport::AcceptedCandidates())
+        axes.insert({a.phase, a.indices});
     return {axes.begin(), axes.end()};
 }
 

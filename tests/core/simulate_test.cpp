@@ -18,8 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/indexing.hpp"
-#include "core/sweep.hpp"
+#include "support/accepted_axes.hpp"
 
 namespace {
 
@@ -42,31 +41,8 @@ double Dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// A zone axis a run accepted, with the set whose trace it lies on.
-struct AcceptedAxis {
-    int phase = 0;
-    int q = 0;
-    int p = 0;
-    Indices indices{};
-    float delta = 0;  // degrees from the trace
-};
-
-// Every accepted candidate of the 576 single-vector sets the window can set, each run with a fresh carry.
-const std::vector<AcceptedAxis>& AcceptedCandidates() {
-    static const std::vector<AcceptedAxis> found = [] {
-        std::vector<AcceptedAxis> all;
-        for (const core::RunInput& input : core::SweepInputs({})) {
-            core::RunCarry carry;
-            const core::RunResult run = core::ComputeRun(input, carry);
-            for (const core::VectorResult& vector : run.vectors)
-                for (const core::Spot& spot : vector.spots)
-                    for (const core::Candidate& c : spot.candidates)
-                        if (c.accepted) all.push_back({run.phase, vector.q, vector.p, c.indices, c.delta});
-        }
-        return all;
-    }();
-    return found;
-}
+using testsupport::AcceptedAxis;
+using testsupport::AcceptedCandidates;
 
 std::vector<Indices> DistinctAxesOf(int phase) {
     std::set<Indices> axes;
