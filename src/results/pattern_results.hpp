@@ -72,9 +72,7 @@ typename Builder::Value SpotsTree(Builder& b, const MicrographReading& reading) 
         if (ranked && ranked->refusal.empty() && !ranked->result.ranking.empty()) {
             const core::Hypothesis& h = ranked->result.ranking.front();
             typename Builder::Value best = b.Object();
-            b.Add(best, "q", core::QLabelTable[h.q]);
-            b.Add(best, "qNumber", h.q);
-            b.Add(best, "p", h.p);
+            AddQP(b, best, h.q, h.p);
             b.Add(best, "weight", h.weight);
             b.Add(best, "chi2", h.chi2);
             b.Add(spot, "best", std::move(best));

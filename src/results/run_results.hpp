@@ -55,6 +55,14 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
 
 // The walk of RunTree, one level of the tree to a function.
 
+// A (Q, P) as every tree gives it: Q's symbol, its number 1..4, and P, each of the type it comes in.
+template <typename Builder, typename Q, typename P>
+void AddQP(Builder& b, typename Builder::Value& object, Q q, P p) {
+    b.Add(object, "q", core::QLabelTable[q]);
+    b.Add(object, "qNumber", q);
+    b.Add(object, "p", p);
+}
+
 template <typename Builder>
 typename Builder::Value PointTree(Builder& b, double x, double y) {
     typename Builder::Value point = b.Object();
@@ -126,9 +134,7 @@ typename Builder::Value VectorTree(Builder& b, int number, const core::VectorRes
     for (const core::Spot& s : v.spots) b.Append(spots, SpotTree(b, v, s));
     typename Builder::Value vector = b.Object();
     b.Add(vector, "vector", number);
-    b.Add(vector, "q", core::QLabelTable[v.q]);
-    b.Add(vector, "qNumber", v.q);
-    b.Add(vector, "p", v.p);
+    AddQP(b, vector, v.q, v.p);
     b.Add(vector, "qFactor", Stored(v.qFactor));
     b.Add(vector, "alpha", Stored(v.alpha));
     b.Add(vector, "alphaDegrees", base::Degrees(v.alpha));
@@ -145,9 +151,7 @@ typename Builder::Value RunTree(Builder& b, const std::string& source, const cor
     typename Builder::Value inputVectors = b.Array();
     for (const core::ReciprocalVector& v : input.vectors) {
         typename Builder::Value given = b.Object();
-        b.Add(given, "q", core::QLabelTable[v.q]);
-        b.Add(given, "qNumber", v.q);
-        b.Add(given, "p", v.p);
+        AddQP(b, given, v.q, v.p);
         b.Append(inputVectors, std::move(given));
     }
     typename Builder::Value inputTree = b.Object();
@@ -226,9 +230,7 @@ typename Builder::Value MeasureTree(Builder& b, const core::MeasureInput& input,
             b.Append(assignments, std::move(assignment));
         }
         typename Builder::Value entry = b.Object();
-        b.Add(entry, "q", core::QLabelTable[h.q]);
-        b.Add(entry, "qNumber", h.q);
-        b.Add(entry, "p", h.p);
+        AddQP(b, entry, h.q, h.p);
         b.Add(entry, "alphaDegrees", h.alpha);
         b.Add(entry, "rho", h.rho);
         b.Add(entry, "chi2", h.chi2);
