@@ -61,6 +61,13 @@ def check(condition, message):
         raise Failure(message)
 
 
+# Nothing went wrong on the way: no error on the browser's console (the program's error reports go
+# there too).
+def check_console_clean(driver):
+    errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+    check(not errors, "errors on the browser's console: %s" % errors)
+
+
 # The page is served as ./run --web serves it: scripts/serve-web, precompressed copies included.
 _loader = importlib.machinery.SourceFileLoader(
     "serve_web", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "serve-web"))
@@ -493,10 +500,7 @@ def run(args, tmp):
         status = page.js("var s = document.getElementById('status'); return [s.textContent, s.className];")
         check(status == ["The program has ended. Reload the page to start it again.", ""],
               "after EXIT the page says %r" % status[0])
-        # Nothing went wrong on the way: no error on the browser's console (the program's error
-        # reports go there too).
-        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        check(not errors, "errors on the browser's console: %s" % errors)
+        check_console_clean(driver)
 
         # An error stop ends the program as in the window: its report, and its code as the status.
         # The help keeps the screen it covers in TMP; with those files gone, Quit cannot put it back.

@@ -23,7 +23,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_browser import Page, check, main_of, serve, start_browser  # noqa: E402
+from web_browser import Page, check, check_console_clean, main_of, serve, start_browser  # noqa: E402
 from web_measure import Panel, same  # noqa: E402
 
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
@@ -152,8 +152,7 @@ def run(args, tmp):
         ActionChains(driver).move_to_element(driver.find_element(By.ID, "plan")).perform()
         driver.find_element(By.ID, "plan").screenshot(os.path.join(os.path.dirname(os.path.abspath(args.page)),
                                                                    "web_find_spots_plan.png"))
-        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        check(not errors, "errors on the browser's console: %s" % errors)
+        check_console_clean(driver)
     finally:
         driver.quit()
         server.shutdown()

@@ -37,7 +37,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import synthetic_pattern  # noqa: E402
-from web_browser import Page, check, main_of, serve, start_browser, undated  # noqa: E402
+from web_browser import Page, check, check_console_clean, main_of, serve, start_browser, undated  # noqa: E402
 
 from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
@@ -450,8 +450,7 @@ def run(args, tmp):
         page.wait_for("the program to run the request after the refusals",
                       lambda: page.read_file("OUTPUT", "pelor.dat") != native_report)
         holder_readings(panel)
-        errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        check(not errors, "errors on the browser's console: %s" % errors)
+        check_console_clean(driver)
         layouts(args, panel, png)
         print("marker move to ranking shown: median %.2f ms, largest %.2f ms over %d updates" %
               (statistics.median(times), max(times), len(times)))
