@@ -433,6 +433,59 @@ std::vector<py::object> Bind(const char* function, const py::args& args, const p
     return values;
 }
 
+// The entries of a node of a tree being built, in order: most nodes hold a few, kept in the node
+// itself, and a node with more holds them all on the heap. Entries are plain values, copied.
+template <typename Entry>
+class HeldEntries {
+public:
+    HeldEntries() = default;
+    HeldEntries(HeldEntries&& other) noexcept
+        : count(std::exchange(other.count, 0)), more(std::move(other.more)) {
+        if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+        other.more.clear();
+    }
+    HeldEntries& operator=(HeldEntries&& other) noexcept {
+        if (this != &other) {
+            count = std::exchange(other.count, 0);
+            more = std::move(other.more);
+            other.more.clear();
+            if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+        }
+        return *this;
+    }
+    HeldEntries(const HeldEntries&) = delete;
+    HeldEntries& operator=(const HeldEntries&) = delete;
+
+    std::size_t size() const { return count; }
+    Entry* data() { return count <= Inline ? held.data() : more.data(); }
+    const Entry* data() const { return count <= Inline ? held.data() : more.data(); }
+    void push_back(const Entry& entry) {
+        if (count < Inline) {
+            held[count++] = entry;
+            return;
+        }
+        PushMore(entry);
+    }
+    void clear() {
+        count = 0;
+        more.clear();
+    }
+
+private:
+    static constexpr std::size_t Inline = 12;
+    [[gnu::noinline]] void PushMore(const Entry& entry) {
+        if (count == Inline) {
+            more.reserve(4 * Inline);
+            more.assign(held.begin(), held.end());
+        }
+        more.push_back(entry);
+        ++count;
+    }
+    std::size_t count = 0;
+    std::array<Entry, Inline> held;  // the entries while there are at most Inline, else
+    std::vector<Entry> more;         // all of them here
+};
+
 // A tree of RunTree's kind as plain data: recorded (TreeRecorder) where the interpreter's lock is not
 // held, and made into dicts and lists later (PythonBuilder::Take), the same ones that building it
 // with PythonBuilder gives. Each value is kept as PythonBuilder makes it: a real that is not finite
@@ -504,11 +557,7 @@ public:
 
     class Value {
     public:
-        Value(Value&& other) noexcept
-            : kind(other.kind), count(std::exchange(other.count, 0)), more(std::move(other.more)) {
-            if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
-            other.more.clear();
-        }
+        Value(Value&& other) noexcept = default;
         Value& operator=(Value&&) = delete;
         Value(const Value&) = delete;
         Value& operator=(const Value&) = delete;
@@ -516,14 +565,10 @@ public:
 
     private:
         friend class TreeRecorder;
-        static constexpr std::size_t Inline = 12;
         enum class Kind : std::uint8_t { Null, Object, Array };
         explicit Value(Kind k) : kind(k) {}
-        const Entry* Entries() const { return count <= Inline ? held.data() : more.data(); }
         Kind kind;
-        std::size_t count = 0;
-        std::array<Entry, Inline> held;  // the entries while there are at most Inline, else
-        std::vector<Entry> more;         // all of them here
+        HeldEntries<Entry> entries;
     };
 
     static Value Object() { return Value(Value::Kind::Object); }
@@ -532,11 +577,11 @@ public:
 
     template <typename V>
     void Add(Value& object, const char* key, V&& value) {
-        Put(object, Recorded(key, std::forward<V>(value)));
+        object.entries.push_back(Recorded(key, std::forward<V>(value)));
     }
     template <typename V>
     void Append(Value& array, V&& value) {
-        Put(array, Recorded(nullptr, std::forward<V>(value)));
+        array.entries.push_back(Recorded(nullptr, std::forward<V>(value)));
     }
 
     // The tree whole, into the record.
@@ -550,23 +595,6 @@ private:
     TreeRecord& tree;
     // The last shape found for a first key and a count, by their hash; -1: none.
     std::array<std::int32_t, 16> recent;
-
-    static void Put(Value& node, const Entry& entry) {
-        if (node.count < Value::Inline) {
-            node.held[node.count++] = entry;
-            return;
-        }
-        PutMore(node, entry);
-    }
-
-    [[gnu::noinline]] static void PutMore(Value& node, const Entry& entry) {
-        if (node.count == Value::Inline) {
-            node.more.reserve(4 * Value::Inline);
-            node.more.assign(node.held.begin(), node.held.end());
-        }
-        node.more.push_back(entry);
-        ++node.count;
-    }
 
     static std::uint32_t Index(std::size_t size) {
         if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("a tree too large");
@@ -604,18 +632,18 @@ private:
         if constexpr (std::is_same_v<Type, Value>) {
             static_assert(std::is_rvalue_reference_v<V&&>, "a node is moved into its parent");
             if (value.kind == Value::Kind::Null) return entry;
-            const Entry* entries = value.Entries();
+            const Entry* entries = value.entries.data();
+            const std::size_t count = value.entries.size();
             const std::int32_t shape =
-                value.kind == Value::Kind::Array ? TreeRecord::List : ShapeOf(entries, value.count);
+                value.kind == Value::Kind::Array ? TreeRecord::List : ShapeOf(entries, count);
             entry.kind = TreeRecord::Kind::Node;
             entry.value.node = tree.nodes.size();
-            tree.nodes.push_back({Index(tree.kinds.size()), Index(value.count), shape});
-            for (std::size_t i = 0; i < value.count; ++i) {
+            tree.nodes.push_back({Index(tree.kinds.size()), Index(count), shape});
+            for (std::size_t i = 0; i < count; ++i) {
                 tree.kinds.push_back(entries[i].kind);
                 tree.values.push_back(entries[i].value);
             }
-            value.count = 0;
-            value.more.clear();
+            value.entries.clear();
         } else if constexpr (std::is_same_v<Type, bool>) {
             entry.kind = value ? TreeRecord::Kind::True : TreeRecord::Kind::False;
         } else if constexpr (std::is_integral_v<Type>) {
@@ -671,22 +699,13 @@ public:
     class Value {
     public:
         Value(Value&& other) noexcept
-            : kind(other.kind),
-              made(std::exchange(other.made, nullptr)),
-              count(std::exchange(other.count, 0)),
-              more(std::move(other.more)) {
-            if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
-            other.more.clear();
-        }
+            : kind(other.kind), made(std::exchange(other.made, nullptr)), entries(std::move(other.entries)) {}
         Value& operator=(Value&& other) noexcept {
             if (this != &other) {
                 Release();
                 kind = other.kind;
                 made = std::exchange(other.made, nullptr);
-                count = std::exchange(other.count, 0);
-                more = std::move(other.more);
-                other.more.clear();
-                if (count <= Inline) std::copy_n(other.held.begin(), count, held.begin());
+                entries = std::move(other.entries);
             }
             return *this;
         }
@@ -696,23 +715,18 @@ public:
 
     private:
         friend class PythonBuilder;
-        static constexpr std::size_t Inline = 12;
         enum class Kind : std::uint8_t { Made, Object, Array };
         Value(Kind k, PyObject* object) : kind(k), made(object) {}
-        Entry* Entries() { return count <= Inline ? held.data() : more.data(); }
         void Release() noexcept {
             Py_XDECREF(made);
             made = nullptr;
-            const Entry* entries = Entries();
-            for (std::size_t i = 0; i < count; ++i) Py_DECREF(entries[i].value);
-            count = 0;
-            more.clear();
+            const Entry* held = entries.data();
+            for (std::size_t i = 0; i < entries.size(); ++i) Py_DECREF(held[i].value);
+            entries.clear();
         }
         Kind kind;
         PyObject* made;
-        std::size_t count = 0;
-        std::array<Entry, Inline> held;  // the entries while there are at most Inline, else
-        std::vector<Entry> more;         // all of them here
+        HeldEntries<Entry> entries;  // each value owned
     };
 
     static Value Object() { return {Value::Kind::Object, nullptr}; }
@@ -773,11 +787,11 @@ public:
                     known = 1 + ShapeOf(node.count, [literals](std::size_t i) { return literals[i]; });
                 }
                 const Shape& shape = shapes[known - 1];
-                PyObject* const* keys = shape.keys.data() - first;
+                PyObject* const* keys = shape.keys.data();
                 made = Checked(node.count > UngrownFields ? PyDict_Copy(shape.dict.ptr()) : PyDict_New());
                 for (std::size_t i = first; i < end; ++i) {
                     PyObject* value = Made(kinds[i], values[i], tree);
-                    const int failed = value == nullptr ? -1 : PyDict_SetItem(made, keys[i], value);
+                    const int failed = value == nullptr ? -1 : PyDict_SetItem(made, keys[i - first], value);
                     Py_XDECREF(value);
                     if (failed != 0) [[unlikely]] {
                         Py_DECREF(made);
@@ -796,21 +810,8 @@ private:
     const bool collecting;
 
     static void Put(Value& node, const char* key, PyObject* value) {
-        if (node.count < Value::Inline) {
-            node.held[node.count++] = {key, value};
-            return;
-        }
-        PutMore(node, key, value);
-    }
-
-    [[gnu::noinline]] static void PutMore(Value& node, const char* key, PyObject* value) {
         try {
-            if (node.count == Value::Inline) {
-                node.more.reserve(4 * Value::Inline);
-                node.more.assign(node.held.begin(), node.held.end());
-            }
-            node.more.push_back({key, value});
-            ++node.count;
+            node.entries.push_back({key, value});
         } catch (...) {
             Py_DECREF(value);
             throw;
@@ -880,9 +881,8 @@ private:
 
     PyObject* Made(Value&& node) {
         if (node.kind == Value::Kind::Made) return std::exchange(node.made, nullptr);
-        PyObject* built = Built(node.kind, node.Entries(), node.count);
-        node.count = 0;
-        node.more.clear();
+        PyObject* built = Built(node.kind, node.entries.data(), node.entries.size());
+        node.entries.clear();
         return built;
     }
 
